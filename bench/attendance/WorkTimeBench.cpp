@@ -7,13 +7,25 @@
 // their ratio (medians of the runs). With --mariadb the site is copied into the MariaDB test
 // database (MariaDbSite.h) and the computation and its floor run there.
 //
+// With --db the bench times the working time of the period --from..--to of all holders on a copy
+// of a site of make_attendance_site instead (FILE itself is not changed), for example the month of
+// a site of 1,000 holders:
+//
+//   make_attendance_site --out site.db --holders 1000 --seed 13
+//   worktime_bench --db site.db --from 2024-03-01 --to 2024-03-31 --runs 1
+//
+// The computation is kept out of line as timedWorkTime, so that an instruction count can single
+// it out (valgrind --tool=callgrind --toggle-collect='*timedWorkTime*').
+//
 //   worktime_bench [--holders N] [--runs N] [--mariadb]
+//   worktime_bench --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--runs N]
 #include "BenchSupport.h"
 #include "MariaDbSite.h"
 #include "WorkTimeComputation.h"
 
 #include "qz/WriteTransaction.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -93,14 +105,67 @@ bool fillSite(QSqlDatabase& db, int holders, int* punches)
     return benchsupport::endSiteFill(db, ok);
 }
 
+// The timed computation, out of line for the instruction count.
+[[gnu::noinline]] WorkTimeOutcome timedWorkTime(WorkTimeComputation& computation, const WorkTimePeriod& period)
+{
+    return computation.run(period, {});
+}
+
+// The working time of a period on a fresh copy of a generated site for each run: the median of
+// the runs' times, the copy not timed.
+int measureSite(const QString& site, const WorkTimePeriod& period, int runs)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("site.db"));
+    bool ok = true;
+    int holders = 0;
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        {
+            QSqlDatabase db = benchsupport::openCopy(site, copy, QStringLiteral("worktime_site"));
+            WorkTimeComputation computation(db);
+            QElapsedTimer timer;
+            timer.start();
+            const WorkTimeOutcome outcome = timedWorkTime(computation, period);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            ok = outcome.ok && ok;
+            holders = outcome.holders;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("worktime_site"));
+        benchsupport::removeCopy(copy);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%d holders, %s to %s%s\n", holders, qPrintable(period.from.toString(Qt::ISODate)),
+                qPrintable(period.to.toString(Qt::ISODate)), ok ? "" : " (a run failed)");
+    std::printf("working time of the period: %.1f ms\n", times[times.size() / 2]);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const benchsupport::SiteOptions options = benchsupport::siteOptions(app, 3, true);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"holders", "Holders on the site (default 2000).", "n", "2000"});
+    parser.addOption({"runs", "Runs of each measurement (default 3).", "n", "3"});
+    parser.addOption({"mariadb", "Copy the site into the MariaDB test database (QZTEST_MYSQL_*) and run there."});
+    parser.addOption({"db", "A site of make_attendance_site whose period is computed.", "file"});
+    parser.addOption({"from", "The period's first day.", "yyyy-mm-dd"});
+    parser.addOption({"to", "The period's last day.", "yyyy-mm-dd"});
+    parser.process(app);
+    const int runs = std::max(1, parser.value("runs").toInt());
+    if (parser.isSet("db")) {
+        const WorkTimePeriod period{QDate::fromString(parser.value("from"), Qt::ISODate),
+                                    QDate::fromString(parser.value("to"), Qt::ISODate)};
+        if (!period.from.isValid() || !period.to.isValid() || !QFile::exists(parser.value("db")))
+            parser.showHelp(1);
+        return measureSite(parser.value("db"), period, runs);
+    }
+    const benchsupport::SiteOptions options{parser.value("holders").toInt(), runs, parser.isSet("mariadb")};
     const int holders = options.holders;
-    const int runs = options.runs;
 
     QTemporaryDir dir;
     QSqlDatabase db;

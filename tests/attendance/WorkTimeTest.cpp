@@ -243,6 +243,38 @@ TEST_F(WorkTime, ANightCountsTheNextMorningsPunchesUpToItsEffectiveEnd)
                                   {{3, 488}, {4, 610}, {5, 0}, {6, 485 + 570}}));
 }
 
+// Evenings worked without a shift from 16:00 to 04:00, then a stray tap at 11:00: the 13th alone
+// counts nothing, as the month counts it, only where the evening of the 11th is read (its pass
+// out at 04:00 on the 12th is no pass in there). The holder's punches carry his key in lower
+// case with a blank after it; ten holders of a day shift need no day before the 12th read.
+TEST_F(WorkTime, APeriodReadsTheDaysBeforeItThatItsHoldersWorkWithoutAShiftReach)
+{
+    run("UPDATE HolderData SET PunchCard = 0 WHERE HolderNo <> 'H1';");
+    for (int h = 4; h <= 13; ++h) {
+        run(qPrintable(QStringLiteral("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) "
+                                      "VALUES ('H%1', 'Day %1', 'D01', 1);").arg(h)));
+        arrange(qPrintable(QStringLiteral("H%1").arg(h)), 2024, 3, "D1");
+        for (const char* date : {"2024-03-11", "2024-03-12", "2024-03-13"})
+            for (const char* time : {"07:55", "17:35"})
+                punch(qPrintable(QStringLiteral("H%1").arg(h)), date, time);
+    }
+    const char* punches[][2] = {
+        {"2024-03-11", "16:00"}, {"2024-03-12", "04:00"}, {"2024-03-12", "16:00"}, {"2024-03-13", "04:00"},
+        {"2024-03-13", "11:00"},
+    };
+    for (const auto& [date, time] : punches)
+        punch("h1 ", date, time);
+    for (const WorkTimePeriod& period : {WorkTimePeriod{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                         WorkTimePeriod{QDate(2024, 3, 13), QDate(2024, 3, 13)},
+                                         WorkTimePeriod{QDate(2024, 3, 12), QDate(2024, 3, 12)}}) {
+        SCOPED_TRACE(period.from.toString(Qt::ISODate).toStdString());
+        run("DELETE FROM WorkTimeData;");
+        compute(period);
+        const int worked = period.from.day() == 1 ? 1440 : period.from.day() == 12 ? 720 : 0;
+        EXPECT_EQ(rows().first(), row("H1", 2024, {}, {{3, worked}}));
+    }
+}
+
 // A night 22:00-06:00 whose thresholds were left blank ("  :  ", which its windows read as 00:00)
 // still lies from 22:00 to 06:00 for the day of each punch: worked two nights in a row (22:00,
 // 06:00, 22:00, 06:00) it counts 960 minutes, and a night of 31 March punched 21:55, 00:00 and

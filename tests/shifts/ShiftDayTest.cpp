@@ -237,12 +237,17 @@ protected:
         return found.isEmpty() ? QStringLiteral("<no row>") : found.first();
     }
 
-    // Analyses the range as the analysis window does, on the clock's day.
-    void analyseRange(const qz::attendance::Clock& clock, const QDate& from, const QDate& to)
+    // Analyses the range as the analysis window does, on the clock's day: every department, or one
+    // with the change of shift given.
+    void analyseRange(const qz::attendance::Clock& clock, const QDate& from, const QDate& to,
+                      const QString& department = {},
+                      qz::attendance::ShiftChangeMode shiftChange = qz::attendance::ShiftChangeMode::None)
     {
         qz::attendance::AnalysisRequest request;
         request.from = from;
         request.to = to;
+        request.departmentNo = department;
+        request.shiftChange = shiftChange;
         const qz::attendance::AnalysisSummary summary = qz::attendance::AttendanceAnalyzer(db, clock).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
     }
@@ -2370,6 +2375,32 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
     return day;
 }
 
+// Two neighbouring days as a clerk reckons them: each alone (reckonDay()), but where the earlier
+// day has no shift and its passages leave the holder at work (an odd number of them), and the
+// later day has no shift either or is a day off, the later day's first passage less than 16 hours
+// after the earlier day's last is the pass out of that stretch, counted on the earlier day (a
+// later lone tap never takes a stretch's pass out); the later day reckons the passages after it.
+std::pair<ClerkDay, ClerkDay> reckonDays(const BoundaryShape& a, const std::vector<int>& pa, const BoundaryShape& b,
+                                         const std::vector<int>& pb)
+{
+    const auto passages = [](const std::vector<int>& punches) {
+        int count = 0;
+        for (size_t i = 0; i < punches.size(); ++i)
+            count += i == 0 || punches[i] - punches[i - 1] > 3 ? 1 : 0;
+        return count;
+    };
+    if (!a.sections.empty() || QLatin1String(a.cell) == QLatin1String("**") || passages(pa) % 2 == 0
+        || !b.sections.empty() || pb.empty() || pb.front() + 1440 - pa.back() >= 16 * 60)
+        return {reckonDay(a, pa), reckonDay(b, pb)};
+    size_t out = 1; // the taps of the later day's first passage
+    while (out < pb.size() && pb[out] - pb[out - 1] <= 3)
+        ++out;
+    std::vector<int> earlier = pa, later(pb.begin() + qsizetype(out), pb.end());
+    for (size_t i = 0; i < out; ++i)
+        earlier.push_back(pb[i] + 1440);
+    return {reckonDay(a, earlier), reckonDay(b, later)};
+}
+
 // A holder's two neighbouring days as a clerk reckons them.
 struct NeighbourCase {
     QString holder;
@@ -2392,12 +2423,14 @@ struct NeighbourCase {
 // midnight on the evening before where nothing else is punched then) or arrived 20 minutes late;
 // each way once with single punches and once with every boundary punch tapped twice, a minute
 // apart. A day without a shift is worked 09:00 to 17:00 or, where it comes first, 16:00 to 23:52,
-// or punched once at 23:52; after it, from 10:30 or from ten or fifty minutes before the night's
-// leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
+// or punched once at 23:52 (a pass in whose stretch the next day's first passage ends where that
+// day has no shift, reckonDays()); after it, from 10:30 or from ten or fifty minutes before the
+// night's leaving window closes. A clerk reckons each day from the role of each punch: its statuses and
 // records, its overtime, the minutes the working time counts and, on the flexible twin of each
 // shift, the short working time. The month's analysis, each day analysed again alone, each day as
 // a range, the working time of the month and of each day alone, and the flexible twins' records
-// all agree with the clerk. A night followed by a shift from after midnight overlaps it and is left out, and so is a
+// all agree with the clerk, also with a stray tap in the middle of the later day's first section.
+// A night followed by a shift from after midnight overlaps it and is left out, and so is a
 // holder whose two days without a shift would need two rules.
 TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBoundaryIsPunched)
 {
@@ -2456,18 +2489,30 @@ TEST_F(ShiftDays, NeighbouringDaysReadAsAClerkReckonsThemWhicheverWayTheirBounda
                         pa.push_back(pa.back() + 1);
                         pb.insert(pb.begin() + 1, pb.front() + 1);
                     }
-                    for (const bool flexible : {false, true}) {
-                        if (flexible && sa.empty() && sb.empty())
+                    const auto [dayA, dayB] = reckonDays(a, pa, b, pb);
+                    // A stray tap in the middle of the later day's first section, as far from its
+                    // windows as can be, changes nothing a clerk reckons.
+                    for (const bool stray : {false, true}) {
+                        if (stray && sb.empty())
                             continue;
-                        const QString holder = QStringLiteral("%1%2%3%4%5")
-                                                   .arg(flexible ? 'F' : 'B')
-                                                   .arg(ai)
-                                                   .arg(bi)
-                                                   .arg(w)
-                                                   .arg(doubleTaps ? "T" : "");
-                        cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb,
-                                                      QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String()),
-                                                      reckonDay(a, pa), reckonDay(b, pb)));
+                        std::vector<int> punched = pb;
+                        if (stray)
+                            punched.insert(std::upper_bound(punched.begin(), punched.end(), (sb[0].first + sb[0].second) / 2 + 1),
+                                           (sb[0].first + sb[0].second) / 2 + 1);
+                        for (const bool flexible : {false, true}) {
+                            if (flexible && sa.empty() && sb.empty())
+                                continue;
+                            const QString holder = QStringLiteral("%1%2%3%4%5%6")
+                                                       .arg(flexible ? 'F' : 'B')
+                                                       .arg(ai)
+                                                       .arg(bi)
+                                                       .arg(w)
+                                                       .arg(doubleTaps ? "T" : "", stray ? "S" : "");
+                            cases.push_back(addNeighbours(holder, a, b, flexible, pa, punched,
+                                                          QLatin1String(way.name) + (doubleTaps ? QLatin1String(", tapped twice") : QLatin1String())
+                                                              + (stray ? QLatin1String(", a stray tap") : QLatin1String()),
+                                                          dayA, dayB));
+                        }
                     }
                 }
         }
@@ -2485,6 +2530,9 @@ const BoundaryShape kMeetingShapes[] = {
     {"a day shift from 06:00", "BD6", {{"06:00", "14:00"}}},
     {"a shift from midnight", "BA", {{"00:00", "08:00"}}},
 };
+
+// A day arranged on a shift number whose shift was deleted since.
+const BoundaryShape kDeletedShift = {"a night on a shift since deleted", "GONE", {}};
 
 const BoundaryShape& kNight = kBoundaryShapes[0];
 const BoundaryShape& kEvening = kBoundaryShapes[1];
@@ -2538,8 +2586,9 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 // shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
 // a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
 // no leaving window: its pass out within three minutes of the next shift's arrival is read with
-// that arrival as one passage, the arrival. The month's analysis, each day again alone, each day
-// as a range and the working time of the month and of each day alone agree with the clerk.
+// that arrival as one passage, the arrival. A stray tap past the next shift's absent limit changes
+// none of it. The month's analysis, each day again alone, each day as a range and the working time
+// of the month and of each day alone agree with the clerk.
 TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
 {
     addBoundaryShifts({&kNight, &kEvening, &kAfterMidnight, &kDayShift, &kDayFrom7, &kNightTo6, &kDayFrom6,
@@ -2582,13 +2631,25 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
                 pa.push_back(p + 1440);
             if (!in.empty() || arrivalForgotten)
                 pb.insert(pb.end(), after.begin(), after.end());
-            for (const bool flexible : {false, true}) {
-                if (flexible && sa.empty() && sb.empty())
+            // Where the next shift is arrived at and worked, also with a stray tap ten minutes past
+            // its first section's absent limit, which can be no arrival and changes nothing a clerk
+            // reckons (without the arrival it would be the first punch the working time counts from).
+            const ClerkDay dayA = reckonDay(a, pa, false, leavingForgotten), dayB = reckonDay(b, pb, arrivalForgotten);
+            for (const bool stray : {false, true}) {
+                if (stray && (sb.empty() || in.empty()))
                     continue;
-                const QString holder = QStringLiteral("%1%2-%3").arg(flexible ? 'G' : 'M').arg(m).arg(way);
-                cases.push_back(addNeighbours(holder, a, b, flexible, pa, pb, name,
-                                              reckonDay(a, pa, false, leavingForgotten),
-                                              reckonDay(b, pb, arrivalForgotten)));
+                std::vector<int> punched = pb;
+                if (stray)
+                    punched.insert(std::upper_bound(punched.begin(), punched.end(), sb.front().first + 65),
+                                   sb.front().first + 65);
+                for (const bool flexible : {false, true}) {
+                    if (flexible && sa.empty() && sb.empty())
+                        continue;
+                    const QString holder =
+                        QStringLiteral("%1%2-%3%4").arg(flexible ? 'G' : 'M').arg(m).arg(way).arg(stray ? "S" : "");
+                    cases.push_back(addNeighbours(holder, a, b, flexible, pa, punched,
+                                                  stray ? name + QStringLiteral(", a stray tap") : name, dayA, dayB));
+                }
             }
             ++way;
         };
@@ -2915,7 +2976,8 @@ constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute)
 
 // Where one day's passages meet the next day's: a night or an evening whose leaving was forgotten
 // before the next shift arrived on time, early or late; a night left with a double tap before a
-// next shift arrived 40, 56 or 70 minutes late or from its second section only; nights whose
+// next shift arrived 40 minutes late or from its second section only, or with a tap 56 or 70
+// minutes after the meeting, past its absent limit (the double tap its arrival); nights whose
 // thresholds are blank left 1 to 30 minutes after their end; work of 12 to 16 hours on a day
 // without a shift, with and without a morning stretch, before a day without a shift or a day
 // shift not worked, and a pass out past 16 hours. Each case lies at mid-month, at a month's end
@@ -2943,12 +3005,14 @@ TEST_F(ShiftDays, EachPassageBelongsToTheSameDayWhereverARunStartsOrEnds)
         {"an evening to 04:00 out at 23:47 and left early, a day shift from 06:00 arrived early", &kEveningTo4,
          &kDayFrom6, {at(19, 56), at(23, 47), nextMorning(3, 47)}, {at(5, 52), at(14, 2)},
          {"EAVVEA", "EA 04:00 13", 467}, {"VVVVVV", "", 482}},
-        {"a night left with a double tap, a day shift from 07:00 arrived 70 minutes late", &kNight, &kDayFrom7,
-         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(8, 10), at(11, 1), at(11, 58), at(16, 2)},
-         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 410}},
-        {"a night left with a double tap, a day shift from 07:00 arrived 56 minutes late", &kNight, &kDayFrom7,
-         {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 56), at(11, 1), at(11, 58), at(16, 2)},
-         {"VVVVVV", "", 483}, {"NCNCVVVVVV", "NC 07:00 0", 424}},
+        // A tap past the day shift's absent limit can be no arrival: the double tap at the meeting
+        // is the night's leaving and the day's arrival on time, the later tap a stray one.
+        {"a night left with a double tap, a day shift from 07:00 arrived with it, a tap 70 minutes late", &kNight,
+         &kDayFrom7, {at(22, 55), nextMorning(7, 1)}, {at(7, 3), at(8, 10), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 481}, {"VVVVVVVVVV", "", 477}},
+        {"a night left with a double tap, a day shift from 07:00 arrived with it, a tap 56 minutes late", &kNight,
+         &kDayFrom7, {at(22, 55), nextMorning(7, 1)}, {at(7, 3), at(7, 56), at(11, 1), at(11, 58), at(16, 2)},
+         {"VVVVVV", "", 481}, {"VVVVVVVVVV", "", 477}},
         {"a night left with a double tap, a day shift from 07:00 arrived 40 minutes late", &kNight, &kDayFrom7,
          {at(22, 55), nextMorning(7, 1), nextMorning(7, 3)}, {at(7, 40), at(11, 1), at(11, 58), at(16, 2)},
          {"VVVVVV", "", 483}, {"LALAVVVVVV", "LA 07:00 40", 440}},
@@ -3123,18 +3187,21 @@ struct RunDay {
 };
 
 struct RunCase {
-    const char* name;
+    std::string name;
     std::vector<RunDay> days;
+    bool automaticChange = false; // analysed with the automatic change of shift
 };
 
 } // namespace
 
 // Runs of up to five days, each day reckoned by hand: work without a shift on nights and evenings
 // in a row, with the overtime rule for such days and without it, tapped twice and jittered, with a
-// rest day between, before a day shift; the meeting of a night or an evening with the next shift
-// left with a double tap or forgotten, with a stray tap hours after it, or before a pass out and
-// back early in the next shift; a lone tap on a day without a shift, a day off and after a night.
-// Each run lies at mid-month, across a month's end and across the year's end. The months analysed
+// rest day between, before a day shift, with a stray tap the next day or between two nights, and
+// with the automatic change of shift; the meeting of a night or an evening with the next shift
+// left with a double tap or forgotten, with a stray tap hours after it or just past the next
+// shift's absent limit, or before a pass out and back early in the next shift; a lone tap on a day
+// without a shift, a day off and after a night; nights on a shift deleted since beside work
+// without a shift. Each run lies at mid-month, across a month's end and across the year's end. The months analysed
 // in order and in reverse, each day alone in either order, each holder-day again alone, ranges
 // split before each day, the working time of each month and of each day alone, and the day view of
 // each day all read each day as reckoned.
@@ -3145,7 +3212,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     const BoundaryShape* const work = &kWithoutShift;
     const ReckonedDay nothing = {"", "", 0};
     const auto jj = [](const char* records, int minutes) { return ReckonedDay{"RM", records, minutes}; };
-    const RunCase cases[] = {
+    std::vector<RunCase> cases = {
         {"nights without a shift four in a row",
          {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
           {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
@@ -3223,7 +3290,96 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
         {"a night left with a double tap, a day shift from 07:00 worked, out on duty early",
          {{&kNight, {at(22, 55), nextMorning(7, 1)}, {"VVVVVV", "", 481}},
           {&kDayFrom7, {at(7, 3), at(8, 10), at(8, 25), at(11, 1), at(11, 58), at(16, 2)}, {"VVVVVVVVVV", "", 477}}}},
+        // A stray tap the day after work without a shift (back for something forgotten) takes
+        // nothing from the stretch before it: its pass out is the first passage after its pass in.
+        {"a night without a shift, then a stray tap at 13:00",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(13, 0)}, nothing}}},
+        {"an evening without a shift to 04:00, then a stray tap at 11:00",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(11, 0)}, nothing}}},
+        {"an evening without a shift to 04:00, then a stray tap at 11:00, no overtime rule",
+         {{work, {at(16, 0), nextMorning(4, 0)}, {"", "", 720}}, {work, {at(11, 0)}, nothing}}},
+        {"evenings without a shift to 04:00 twice, then a stray tap at 11:00",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(11, 0)}, nothing}}},
+        {"a night without a shift from 21:00 to 05:30, then a stray tap at 10:38",
+         {{overtimeWork, {at(21, 0), nextMorning(5, 30)}, jj("JJ 21:00 05:30 510", 510)},
+          {overtimeWork, {at(10, 38)}, nothing}}},
+        {"nights without a shift, a stray tap at midday between them",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(12, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"an evening without a shift past midnight, then one to 23:57, then a stray tap at 12:27",
+         {{overtimeWork, {at(15, 52), nextMorning(0, 12)}, jj("JJ 15:52 00:12 500", 500)},
+          {overtimeWork, {at(16, 4), at(23, 57)}, jj("JJ 16:04 23:57 473", 473)},
+          {overtimeWork, {at(12, 27)}, nothing}}},
+        {"nights without a shift, a stray tap at midday between them, no overtime rule",
+         {{work, {at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {at(12, 0), at(22, 0), nextMorning(6, 0)}, {"", "", 480}},
+          {work, {}, nothing}}},
+        // A day whose shift was deleted, or a day off, begins no work of its neighbours': a passage
+        // on its evening takes nothing of the next day's stretch.
+        {"nights on a shift since deleted, then a day without a shift worked from 00:04 to 04:02",
+         {{&kDeletedShift, {at(22, 55)}, nothing},
+          {&kDeletedShift, {at(7, 5), at(22, 55)}, nothing},
+          {overtimeWork, {at(0, 4), at(4, 2), at(7, 5)}, jj("JJ 00:04 04:02 238", 238)}}},
+        {"an evening without a shift, its pass out on the morning of a day whose shift was deleted",
+         {{overtimeWork, {at(20, 0), nextMorning(4, 0)}, jj("JJ 20:00 04:00 480", 480)},
+          {&kDeletedShift, {}, {"XX", "XX 0 0", 0}}}},
+        {"a stray tap on a day off at 22:00, then a day without a shift worked from 06:00 to 13:00",
+         {{&kDayOff, {at(22, 0)}, nothing}, {overtimeWork, {at(6, 0), at(13, 0)}, jj("JJ 06:00 13:00 420", 420)}}},
+        // With the automatic change of shift, a stretch that runs past the end of the shift its
+        // pass in would fit (an evening to midnight) changes no shift: it stays the day's work.
+        {"evenings without a shift to 04:00 three in a row, with the automatic change of shift",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}},
+         true},
+        // A night's leaving early with a double tap, the next shift's arrival on time with a double
+        // tap, and a stray tap past its late limit: the stray is no arrival.
+        {"a night left early with a double tap at 06:47, a day shift from 07:00 arrived with a double tap at 07:01, "
+         "a stray tap at 08:32",
+         {{&kNight, {at(22, 55), nextMorning(6, 47), nextMorning(6, 49)}, {"EAVVEA", "EA 07:00 11", 469}},
+          {&kDayFrom7, {at(7, 1), at(7, 2), at(8, 32), at(11, 1), at(11, 58), at(16, 2)}, {"VVVVVVVVVV", "", 479}}}},
     };
+    // Where a night or an evening meets the next shift, the holder leaves two minutes before the
+    // meeting and arrives three minutes after it, or taps twice at the meeting, a minute after it
+    // and three minutes after it (one passage: the leaving and the arrival), then taps once past
+    // the next shift's late limit (hours later, or just before its absent limit): the tap on time
+    // is the arrival.
+    const struct {
+        const BoundaryShape *earlier, *later;
+        int before;                // the earlier day's arrival
+        std::vector<int> rest;     // the later day's passages after the stray
+        std::vector<int> strays;
+    } meetings[] = {
+        {&kNightTo6, &kDayFrom6, at(21, 55), {at(14, 2)}, {at(7, 0), at(8, 0), at(9, 0), at(9, 59)}},
+        {&kNight, &kDayFrom7, at(22, 55), {at(11, 1), at(11, 58), at(16, 2)}, {at(8, 0), at(8, 59)}},
+        {&kEvening, &kFromMidnight, at(15, 55), {at(8, 2)}, {at(2, 0), at(3, 0)}},
+    };
+    for (const auto& m : meetings)
+        for (const int stray : m.strays)
+            for (const bool doubleTap : {false, true}) {
+                // The meeting on the earlier day's time line, and the later day's start.
+                const int meeting = clerkSections(m.earlier->sections).back().second;
+                const int start = meeting - 1440;
+                std::vector<int> later{start + 3, stray};
+                later.insert(later.end(), m.rest.begin(), m.rest.end());
+                const bool twoSections = m.later->sections.size() == 2;
+                const int left = doubleTap ? meeting + 1 : meeting - 2;
+                cases.push_back(
+                    {QStringLiteral("%1 left %2, %3 arrived three minutes late%4, a stray tap at %5")
+                         .arg(QLatin1String(m.earlier->name),
+                              doubleTap ? QStringLiteral("a minute late") : QStringLiteral("two minutes early"),
+                              QLatin1String(m.later->name),
+                              doubleTap ? QStringLiteral(" (one double tap)") : QString(), timeOf(stray))
+                         .toStdString(),
+                     {{m.earlier, {m.before, left}, {"VVVVVV", "", doubleTap ? 481 : 478}},
+                      {m.later, later, {twoSections ? "VVVVVVVVVV" : "VVVVVV", "", 477}}}});
+            }
     // Where a run's days lie: from mid-month, across a month's end and across the year's end, the
     // change of month or year in the middle of the run.
     const auto firstDayOf = [](size_t boundary, size_t days) {
@@ -3233,12 +3389,14 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     const auto holderOf = [](size_t c, size_t b) { return QStringLiteral("R%1-%2").arg(c).arg(b); };
     std::set<std::pair<int, int>> months; // the months the runs touch, as year and month
     ASSERT_TRUE(db.transaction());
+    // The holders of the runs with the automatic change of shift are a department of their own.
+    exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Changing')");
     for (size_t b = 0; b < 3; ++b)
         for (size_t c = 0; c < std::size(cases); ++c) {
             const RunCase& k = cases[c];
             const QString holder = holderOf(c, b);
-            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, 'D01', 1)",
-                 {holder, holder});
+            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, ?, 1)",
+                 {holder, holder, k.automaticChange ? "D02" : "D01"});
             std::set<std::pair<int, int>> rows;
             bool overtime = false;
             for (size_t i = 0; i < k.days.size(); ++i) {
@@ -3261,11 +3419,14 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     ASSERT_TRUE(db.commit());
 
     const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
-    const auto analyseRange = [&](const QDate& from, const QDate& to) { ShiftDays::analyseRange(clock, from, to); };
+    const auto analyseRange = [&](const QDate& from, const QDate& to) {
+        ShiftDays::analyseRange(clock, from, to, "D01");
+        ShiftDays::analyseRange(clock, from, to, "D02", qz::attendance::ShiftChangeMode::Automatic);
+    };
     const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
     const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
         return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")
-            .arg(QLatin1String(cases[c].name), holderOf(c, b))
+            .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
             .arg(i + 1)
             .arg(firstDayOf(b, cases[c].days.size()).addDays(qint64(i)).toString(Qt::ISODate), what)
             .toStdString();
@@ -3338,7 +3499,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
                     reckoned += day >= from && day <= to ? cases[c].days[i].reckoned.minutes : 0;
                 }
                 SCOPED_TRACE(QStringLiteral("%1 (%2), the working time of %3-%4")
-                                 .arg(QLatin1String(cases[c].name), holderOf(c, b))
+                                 .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
                                  .arg(year)
                                  .arg(month)
                                  .toStdString());

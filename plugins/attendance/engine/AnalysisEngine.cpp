@@ -251,7 +251,7 @@ void AnalysisEngine::analyzePunches()
         }
         // A punch after midnight that ends the work of a day without a shift before it is part of
         // that work.
-        if (m_punchDays[m_punch] < 0 && frameOf(p.holder, p.date.toJulianDay() - 1) == nullptr) {
+        if (m_punchDays[m_punch] < 0 && arrangementOf(p.holder, p.date.addDays(-1)).isEmpty()) {
             addToWork(p.holder, p.date.addDays(-1), t);
             continue;
         }
@@ -872,13 +872,15 @@ void AnalysisEngine::applyOverTimeToDays()
 
 // ---- Whole-day absence, automatic leave and change of shift -------------------------------
 
-int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch)
+int AnalysisEngine::firstFittingShift(const QDate& day, Minute firstPunch, Minute workEnd)
 {
     for (int e = 0; e < int(m_in.shifts.size()); ++e) {
         const ShiftDef& sh = m_in.shifts[size_t(e)];
         if (sh.shiftNo.isEmpty())
             break;
         if (sh.sectionCount == 0 || !sh.clockValid)
+            continue;
+        if (workEnd != 0 && (!m_frames[size_t(e)] || workEnd - day.toJulianDay() * 1440 > m_frames[size_t(e)]->close))
             continue;
         computeWindows(e, day);
         const SectionWindows& s = m_windows[size_t(e)].sections[1];
@@ -967,7 +969,7 @@ void AnalysisEngine::applyChangeShift()
                 const bool candidate = m_in.shiftChange != ShiftChangeMode::None && candidateCode;
                 const Minute firstPunch = m_firstPunch[h][size_t(d)];
                 if (candidate && firstPunch != 0) {
-                    const int fit = firstFittingShift(day, firstPunch);
+                    const int fit = firstFittingShift(day, firstPunch, m_workEnd.value(qint64(h) * 33 + d, 0));
                     if (fit != -1) {
                         const QString& newShift = m_in.shifts[size_t(fit)].shiftNo;
                         if (m_in.shiftChange == ShiftChangeMode::Automatic) {

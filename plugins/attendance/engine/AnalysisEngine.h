@@ -100,14 +100,17 @@ private:
         return d < 0 ? -1 : m_dayShift[size_t(holder)][size_t(d)];
     }
     // Where the shift of a holder-day (a Julian day) lies for the day of each punch; nullptr for a
-    // day without one or outside the month and its neighbours.
+    // day without one or outside the month and its neighbours, kNoWorkDay for a day off, a number
+    // of no shift type or a shift whose frame cannot be placed.
     const ShiftFrame* frameOf(int holder, qint64 julianDay) const
     {
         const qint64 offset = julianDay - m_monthStart;
         if (offset < -1 || offset > m_monthLength)
             return nullptr;
         const int shift = m_dayShift[size_t(holder)][size_t(offset + 1)];
-        return shift == -1 || !m_frames[size_t(shift)] ? nullptr : &*m_frames[size_t(shift)];
+        if (shift == -1)
+            return m_in.holders[size_t(holder)].arrange[size_t(offset + 1)].isEmpty() ? nullptr : &kNoWorkDay;
+        return m_frames[size_t(shift)] ? &*m_frames[size_t(shift)] : &kNoWorkDay;
     }
 
     void computeWindows(int shift, const QDate& day);
@@ -214,7 +217,10 @@ private:
                      const QString& reason, int dayNo, int partNo, bool stored, int stretch = 0);
     void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
                   const QString& code);
-    int firstFittingShift(const QDate& day, Minute firstPunch);
+    // The first shift (in the order of their numbers) whose first section's arrival window holds
+    // the day's first punch, and, where the day's work without a shift ends at workEnd (0: no such
+    // work), whose span reaches that end: a shift the day's work runs past would cut it.
+    int firstFittingShift(const QDate& day, Minute firstPunch, Minute workEnd);
     // The absence rows that a day's string gives by itself: "XX" for the whole day with the
     // shift's minutes, else "NC" for every punch still missing.
     std::vector<AbsentRecord> missingPunchRows(int holder, const QDate& day, const ShiftDef* sh,
@@ -287,6 +293,9 @@ private:
     // their rows are made once, where the records are collected.
     std::vector<std::pair<int, int>> m_validDays;
     std::vector<std::array<Minute, 33>> m_firstPunch; // by day index
+    // The end of the last stretch of work of each holder-day without a shift that wrote a record, by
+    // holder and day index (holder * 33 + index).
+    QHash<qint64, Minute> m_workEnd;
     AnalysisOutput m_out;
 };
 

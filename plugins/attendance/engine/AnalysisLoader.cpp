@@ -278,12 +278,12 @@ ScopeFilter AnalysisLoader::analysedHolders(const QString& holderColumn) const
             spellings.values};
 }
 
-ScopeFilter AnalysisLoader::boundKeys(const QStringList& keys, bool upper) const
+ScopeFilter boundKeys(SqlSession& session, const QStringList& keys, bool upper)
 {
-    if (qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite)
+    if (qz::SqlDialect::of(session.db()).kind() == qz::SqlDialect::SQLite)
         return {upper ? QStringLiteral("SELECT UPPER(J.value) FROM json_each(?) J") : QStringLiteral("SELECT J.value FROM json_each(?) J"),
                 {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact))}};
-    return {m_session.keyList(upper ? QStringLiteral("UPPER(L.K)") : QStringLiteral("L.K")), {m_session.storeKeys(keys)}};
+    return {session.keyList(upper ? QStringLiteral("UPPER(L.K)") : QStringLiteral("L.K")), {session.storeKeys(keys)}};
 }
 
 ScopeFilter AnalysisLoader::analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const
@@ -649,51 +649,8 @@ AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInpu
     reach.after.assign(in.holders.size(), -1);
     for (size_t h = 0; h < in.holders.size(); ++h) {
         const HolderMonth& holder = in.holders[h];
-        const ShiftFrame* dayBefore = frameAt(holder, first - 1);
-        const ShiftFrame* twoDaysBefore = frameAt(holder, first - 2);
-        const ShiftFrame* firstDay = frameAt(holder, first);
-        const bool opensTheEveningBefore = firstDay && firstDay->open < 0;
-        int from = 0; // minutes from the first day's midnight
-        if (dayBefore == nullptr) {
-            // Work without a shift the day before may run into the first day: whether the holder is
-            // at work after its last passage depends on its passages, on those of the day before
-            // it, and on the last passage of the day before that (16 hours before its midnight at
-            // the most), or on what the shifts of those days have of their passages.
-            from = -3 * 1440 + 8 * 60;
-            if (twoDaysBefore)
-                from = std::min(from, -2 * 1440 + twoDaysBefore->open);
-            if (const ShiftFrame* threeDaysBefore = frameAt(holder, first - 3); threeDaysBefore && threeDaysBefore->close > 1440)
-                from = std::min(from, -3 * 1440 + threeDaysBefore->open);
-        } else {
-            // The day before's shift reaching into the first morning, or overlapping the evening from
-            // which the first day's shift opens, reads from its opening (what it has of its shift);
-            // a first day's shift that opens the evening before reads that evening.
-            const bool state = dayBefore->close > 1440 || (opensTheEveningBefore && dayBefore->close >= firstDay->open + 1440);
-            if (state) {
-                from = -1440 + dayBefore->open;
-                if (twoDaysBefore && twoDaysBefore->close - 1440 >= dayBefore->open)
-                    from = std::min(from, -2 * 1440 + twoDaysBefore->open);
-            }
-            if (opensTheEveningBefore)
-                from = std::min(from, firstDay->open);
-        }
-        reach.before[h] = from;
-
-        const ShiftFrame* lastDay = frameAt(holder, last);
-        const ShiftFrame* dayAfter = frameAt(holder, last + 1);
-        int upTo = -1; // minutes from the day after's midnight
-        if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr)) {
-            // Work without a shift on the last day may run into the next one, and which passages
-            // after a night's end are its leaving depends on a next day without a shift's passages;
-            // whether those pair up, on whether its last one runs on into the morning after it.
-            upTo = dayAfter == nullptr ? 1440 + kLongShift : 1439;
-        } else {
-            if (lastDay->close > 1440)
-                upTo = std::max(lastDay->close - 1440, dayAfter->close);
-            if (dayAfter && dayAfter->open < 0)
-                upTo = std::max(upTo, lastDay->close >= dayAfter->open + 1440 ? dayAfter->close : dayAfter->arrivalUntil);
-        }
-        reach.after[h] = upTo;
+        reach.before[h] = punchesReadBefore([&](int day) { return frameAt(holder, first + day); });
+        reach.after[h] = punchesReadAfter([&](int day) { return frameAt(holder, last + day); });
     }
     return reach;
 }
@@ -737,10 +694,11 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // Seconds are ignored: a punch in the last minute still lies within it.
     const QString morningUntil = morningTo < 0 ? QString() : timeFrom(morningTo) + QStringLiteral(":59");
     const qsizetype everyHolder = qsizetype(in.holders.size());
-    // Where every loaded holder needs a read, the range's filter selects them (a punch of a holder
-    // not loaded is passed over) without listing their keys.
+    // Where nine in ten loaded holders or more need a read, the range's filter selects every one
+    // of them (a punch of a holder not loaded is passed over) without listing their keys: the few
+    // others' punches read beside cost less than the list, and change no day the rule gives.
     const auto among = [&](const QStringList& holders) {
-        return holders.size() == everyHolder ? scope : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
+        return holders.size() * 10 >= everyHolder * 9 ? scope : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
     QHash<QString, int> timeIndex; // of the texts in punchTimes
     const auto byHolderDateTime = [&in](const PunchRow& a, const PunchRow& b) {

@@ -16,6 +16,11 @@ struct ScopeFilter {
 // foldedKey of its ShiftNo (the first of equal keys).
 void readShiftTypes(SqlSession& session, std::vector<ShiftDef>& shifts, QHash<QString, int>& index);
 
+// A SELECT of the keys (upper case where asked): on SQLite the keys bound as one JSON array read
+// by json_each, so that no row is written for them; on a server a key list of the session
+// (SqlSession::storeKeys), whose rows a join reads by its index.
+ScopeFilter boundKeys(SqlSession& session, const QStringList& keys, bool upper);
+
 class AnalysisLoader {
 public:
     // The loader of a run's first step finds the blanks that other tables store after its
@@ -60,10 +65,8 @@ private:
     // analysedHolders() of those among the given holders (keys compared as foldedKey compares
     // them), listed as boundKeys().
     ScopeFilter analysedHoldersAmong(const QString& holderColumn, const QStringList& holderNos) const;
-    // A SELECT of the keys (upper case where asked): on SQLite the keys bound as one JSON array
-    // read by json_each, so that no row is written for them; on a server a key list of the run
-    // (SqlSession::storeKeys), whose rows a join reads by its index.
-    ScopeFilter boundKeys(const QStringList& keys, bool upper) const;
+    // The free boundKeys() on the run's session.
+    ScopeFilter boundKeys(const QStringList& keys, bool upper) const { return qz::attendance::boundKeys(m_session, keys, upper); }
     // A derived table of the key spellings of the scope's analysed holders: K the key as stored,
     // trimmed where the stored key has blanks around it, and the padded spellings found for
     // these holders; T the compared form.
@@ -101,19 +104,9 @@ private:
                                  const std::vector<ArrangeCellWrite>& written);
     void loadNeighbourDays(AnalysisInput& in);
     // How far each loaded holder's punches are read on either side of the range, for the day of
-    // each punch (PunchDays.h) to be found as any run finds it: before, minutes from the first
-    // day's midnight from which they are read (0: none); after, minutes from the day after's
-    // midnight up to which they are read (-1: none; past 1439 into the day after that).
-    // Before the range: a day without a shift reads it and the day before it whole, and the last
-    // passages of the day before that (its work may run into the range, and whether the holder is
-    // at work after its last passage depends on its passages and the days before); a night
-    // reaching into the range, or overlapping the evening from which the first day's shift opens,
-    // reads from its opening (what it has of its shift); a first day's shift that opens the
-    // evening before reads from that opening. After the range: the whole next day where the last
-    // day has no shift (or a night that runs into a day without one), and where that next day has
-    // no shift either, the morning after it up to kLongShift; else up to the close of the next
-    // day's shift where the last day's reaches into it; up to the next shift's arrival limit where
-    // it opens the evening before (its close where the last day's shift overlaps that evening).
+    // each punch (PunchDays.h) to be found as any run finds it: punchesReadBefore() and
+    // punchesReadAfter() of the holder's frames around it, a day whose arrangement is not read
+    // taken as one without a shift.
     struct NeighbourReach {
         std::vector<int> before, after; // by holder index
     };

@@ -3,6 +3,7 @@
 #include "engine/AnalysisEngine.h"
 #include "engine/AnalysisLoader.h"
 #include "engine/AnalysisWriter.h"
+#include "engine/Passages.h"
 #include "engine/SqlSession.h"
 #include "engine/StatusCodes.h"
 
@@ -49,25 +50,38 @@ size_t dayIndexIn(const AnalysisInput& in, const QDate& day)
 
 // The loaded holders whose stored results of the night the day after it depends on: their shift
 // of the night runs into that day, their shift of that day checks in on the night's evening, or
-// the night has no shift and they punched on it (their work may run on past midnight). The input
-// is the night's month's or the next month's, whose neighbour day 0 is the night, and holds the
-// night's punches of the holders without a shift on it. A night whose shift an analysis changed
-// automatically (day code "CS") keeps that analysis' result.
+// the night has no shift arranged and their first punch of the day lies less than a stretch's
+// length after their last punch of the night (their work may run on past midnight, and whether it
+// does reads no punch further on: PunchDays.h). The input is the night's month's or the next
+// month's, whose neighbour day 0 is the night, and holds the night's punches of the holders
+// without a shift on it. A night whose shift an analysis changed automatically (day code "CS")
+// keeps that analysis' result.
 QStringList holdersOfTheNight(const AnalysisInput& in, const QDate& night)
 {
     const size_t nightIndex = dayIndexIn(in, night);
     const size_t dayIndex = dayIndexIn(in, night.addDays(1));
-    std::vector<bool> punched(in.holders.size(), false);
-    for (const PunchRow& p : in.punches)
-        if (p.holder >= 0 && p.date == night)
-            punched[size_t(p.holder)] = true;
+    // Each holder's last punch of the night and first of the day after it, minutes of the time line.
+    std::vector<Minute> lastOfNight(in.holders.size(), -1), firstOfDay(in.holders.size(), -1);
+    for (const PunchRow& p : in.punches) {
+        if (p.holder < 0 || (p.date != night && p.date != night.addDays(1)))
+            continue;
+        const ClockTime clock = parseClock(in.timeOf(p));
+        if (!clock.valid())
+            continue;
+        const Minute at = minuteAt(p.date, clock);
+        if (p.date == night)
+            lastOfNight[size_t(p.holder)] = std::max(lastOfNight[size_t(p.holder)], at);
+        else if (firstOfDay[size_t(p.holder)] == -1 || at < firstOfDay[size_t(p.holder)])
+            firstOfDay[size_t(p.holder)] = at;
+    }
     QStringList holders;
     for (size_t h = 0; h < in.holders.size(); ++h) {
         const HolderMonth& holder = in.holders[h];
         if (QStringView(holder.storedDay(nightIndex)).left(2) == u"CS")
             continue;
-        if (in.nightRunsIntoNextDay(holder, nightIndex) || in.checksInTheEveningBefore(holder, dayIndex)
-            || (punched[h] && in.withoutShift(holder, nightIndex)))
+        const bool runsOn = holder.arrange[nightIndex].isEmpty() && lastOfNight[h] != -1 && firstOfDay[h] != -1
+            && firstOfDay[h] - lastOfNight[h] < kLongestStretch;
+        if (in.nightRunsIntoNextDay(holder, nightIndex) || in.checksInTheEveningBefore(holder, dayIndex) || runsOn)
             holders << holder.holderNo;
     }
     return holders;

@@ -55,9 +55,10 @@ QHash<qint64, QDate> punchDaysAround(SqlSession& session, const QString& holderN
             if (d.year() != year || d.month() != month)
                 continue;
             const QString cell = arranged.value(1 + d.day()).toString().trimmed();
-            const int shift = cell.isEmpty() ? -1 : shiftIndex.value(foldedKey(cell), -1);
-            if (shift != -1 && frames[size_t(shift)])
-                frameOfDay[size_t(first.daysTo(d))] = &*frames[size_t(shift)];
+            if (cell.isEmpty())
+                continue;
+            const int shift = shiftIndex.value(foldedKey(cell), -1);
+            frameOfDay[size_t(first.daysTo(d))] = shift != -1 && frames[size_t(shift)] ? &*frames[size_t(shift)] : &kNoWorkDay;
         }
     }
     const auto frameOf = [&](qint64 julianDay) -> const ShiftFrame* {

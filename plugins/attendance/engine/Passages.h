@@ -24,11 +24,6 @@ constexpr Minute kLongestStretch = 16 * 60;
 // later passages pair up without it, whatever lies nearer (PunchDays.h).
 constexpr Minute kLongShift = 13 * 60;
 
-// The stretches of work of a day without a shift, from its taps in time order: the passages
-// alternate in and out, and each stretch runs from a pass in's first tap to the next pass out's
-// last, less than kLongestStretch later (a pass in that no passage follows so soon is a lone tap,
-// and the next passage a pass in). A pass in that no pass out follows makes none, and the time
-// between a pass out and the next pass in is no work.
 // Passages read in turn as passes in and out without a shift: a pass in is closed by the next
 // passage less than 16 hours after it; one no passage follows so soon is a lone tap, and the next
 // passage a pass in again.
@@ -48,7 +43,12 @@ struct StretchWalk {
     }
 };
 
-inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minute> taps)
+// The stretches of work of a day without a shift, from its taps in time order: each stretch runs
+// from a pass in's first tap to its pass out's last (StretchWalk), and a pass in that no pass out
+// follows makes none; the time between a pass out and the next pass in is no work. A passage of
+// the next morning (from nextMidnight on, the one the day rule gives the day) is the pass out of
+// the passage before it, and the passages before that are read in turn.
+inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minute> taps, Minute nextMidnight)
 {
     std::vector<std::pair<Minute, Minute>> passages; // the first and the last tap of each
     for (const Minute t : taps) {
@@ -57,11 +57,14 @@ inline std::vector<std::pair<Minute, Minute>> workStretches(std::span<const Minu
         else
             passages.push_back({t, t});
     }
+    const bool runsOn = passages.size() >= 2 && passages.back().first >= nextMidnight;
     std::vector<std::pair<Minute, Minute>> stretches;
     StretchWalk walk;
-    for (const auto& passage : passages)
-        if (walk.pass(passage.first))
-            stretches.push_back({walk.since, passage.second});
+    for (size_t i = 0; i + (runsOn ? 2 : 0) < passages.size(); ++i)
+        if (walk.pass(passages[i].first))
+            stretches.push_back({walk.since, passages[i].second});
+    if (runsOn)
+        stretches.push_back({passages[passages.size() - 2].first, passages.back().second});
     return stretches;
 }
 

@@ -90,13 +90,63 @@ bool ShiftFrame::arrivalAt(int at) const
     for (int k = 0; k < sectionCount; ++k) {
         const Section& s = sections[size_t(k)];
         if (s.from <= at && at <= s.to)
-            return at - s.start < s.end - at;
+            return k == 0 ? at <= arrivalUntil : at - s.start < s.end - at;
     }
     return false;
 }
 
+const ShiftFrame kNoWorkDay;
+
+int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf)
+{
+    const ShiftFrame* dayBefore = frameOf(-1);
+    const ShiftFrame* twoDaysBefore = frameOf(-2);
+    const ShiftFrame* firstDay = frameOf(0);
+    const bool opensTheEveningBefore = firstDay && firstDay->open < 0;
+    int from = 0;
+    if (dayBefore == nullptr) {
+        // The last passage of the day before the day before counts within 13 hours of that
+        // day's midnight at the most (the deepest step of the rule's reading back).
+        from = -2 * 1440 - kLongShift;
+        if (twoDaysBefore)
+            from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+        if (const ShiftFrame* threeDaysBefore = frameOf(-3); threeDaysBefore && threeDaysBefore->close > 1440)
+            from = std::min(from, -3 * 1440 + threeDaysBefore->open);
+    } else {
+        if (dayBefore->close > 1440 || (opensTheEveningBefore && dayBefore->close >= firstDay->open + 1440)) {
+            from = -1440 + dayBefore->open;
+            if (twoDaysBefore && twoDaysBefore->close - 1440 >= dayBefore->open)
+                from = std::min(from, -2 * 1440 + twoDaysBefore->open);
+        }
+        if (opensTheEveningBefore)
+            from = std::min(from, firstDay->open);
+    }
+    return from;
+}
+
+int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf)
+{
+    const ShiftFrame* lastDay = frameOf(0);
+    const ShiftFrame* dayAfter = frameOf(1);
+    if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr))
+        return dayAfter == nullptr ? 1440 + kLongestStretch - 1 : 1439;
+    int upTo = -1;
+    if (lastDay->close > 1440)
+        upTo = std::max(lastDay->close - 1440, dayAfter->close);
+    if (dayAfter && dayAfter->open < 0)
+        upTo = std::max(upTo, lastDay->close >= dayAfter->open + 1440 ? dayAfter->close : dayAfter->arrivalUntil);
+    return upTo;
+}
+
 void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfDay, std::span<qint8> days)
 {
+    // The frame of a day's shift (nullptr for a day without one, and for a day on which no work is
+    // read), and whether a day has no shift, its work stretches that may run into the next day.
+    const auto shiftOf = [&frameOfDay](qint64 day) {
+        const ShiftFrame* frame = frameOfDay(day);
+        return frame == &kNoWorkDay ? nullptr : frame;
+    };
+    const auto stretchesOn = [&frameOfDay](qint64 day) { return frameOfDay(day) == nullptr; };
     // The first tap of each passage.
     std::vector<size_t> passages;
     for (size_t i = 0; i < punches.size(); ++i)
@@ -139,30 +189,20 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     // The passages after passage p on its calendar day that are that day's own, not the next
     // day's arrival on its evening.
     const auto laterOwn = [&](size_t p, qint64 day) {
-        const ShiftFrame* tomorrow = frameOfDay(day + 1);
+        const ShiftFrame* tomorrow = shiftOf(day + 1);
         size_t later = 0;
         for (size_t q = p + 1; q < passages.size() && punches[passages[q]] / 1440 == day; ++q)
             later += nextDaysArrival(q, tomorrow) ? 0 : 1;
         return later;
     };
-    // Whether the shift of day (frame) is worked after passage p without an arrival of its own.
-    // Where the next passage lies in the first half of its first section (nearer its start than
-    // its end), the passages from it up to that section's leaving windows pair up, as passes out
-    // and back (an odd number of them: one is the shift's arrival, late); else the next passage
-    // lies within the shift's span and comes to no later section's arrival (arrivalAt()). Only
-    // the passages near p decide: a stray tap later in the day changes nothing here.
+    // Whether the shift of day (frame) is worked after passage p without an arrival of its own: the
+    // next passage lies within the shift's span and can be no arrival (arrivalAt()), as a passage in
+    // the first section past its absent limit cannot (a stray tap, or a pass out on duty). Only the
+    // passage after p decides: a stray tap later in the day changes nothing here.
     const auto workedWithoutArrival = [&](size_t p, qint64 day, const ShiftFrame& frame) {
         if (p + 1 == passages.size())
             return false;
-        const Minute midnight = day * 1440;
-        const ShiftFrame::Section& first = frame.sections[0];
-        const Minute next = punches[passages[p + 1]] - midnight;
-        if (next <= first.to && next - first.start < first.end - next) {
-            size_t early = 0;
-            for (size_t q = p + 1; q < passages.size() && punches[passages[q]] - midnight < first.leaving; ++q)
-                ++early;
-            return early % 2 == 0;
-        }
+        const Minute next = punches[passages[p + 1]] - day * 1440;
         return next <= frame.close && !frame.arrivalAt(int(next));
     };
     const auto dayOfPassage = [&](size_t q) { return punches[passages[q]] / 1440; };
@@ -173,40 +213,63 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             --first;
         return first;
     };
-    // Whether the passages after passage r on its day (a day without a shift) leave the holder
-    // out, read as passes in and out: but for the next day's arrival on its evening, and for the
-    // day's last passage where the next day's first lies within 13 hours of it (a stretch that
-    // runs on past midnight).
-    const auto laterPairUp = [&](size_t r) {
-        const qint64 day = dayOfPassage(r);
-        const ShiftFrame* tomorrow = frameOfDay(day + 1);
+    // The last passage of passage r's calendar day.
+    const auto lastOfDay = [&](size_t r) {
         size_t last = r;
-        while (last + 1 < passages.size() && dayOfPassage(last + 1) == day)
+        while (last + 1 < passages.size() && dayOfPassage(last + 1) == dayOfPassage(r))
             ++last;
-        const bool lastRunsOn = last > r && last + 1 < passages.size() && dayOfPassage(last + 1) == day + 1
+        return last;
+    };
+    // Whether the last passage of a day without a shift runs on past midnight: the next day's first
+    // lies within 13 hours of it.
+    const auto runsOn = [&](size_t last) {
+        return last + 1 < passages.size() && dayOfPassage(last + 1) == dayOfPassage(last) + 1
             && punches[passages[last + 1]] - punches[passages[last]] <= kLongShift;
+    };
+    // Whether passage q's later passages on its day count for it: not the next day's arrival on its
+    // evening, nor, where it is not q, the day's last passage where it runs on.
+    const auto countsAfter = [&](size_t q, size_t n, size_t last, const ShiftFrame* tomorrow) {
+        return !nextDaysArrival(n, tomorrow) && !(n == last && last > q && runsOn(last));
+    };
+    // Whether the passages after passage r on its day (a day without a shift) leave the holder
+    // out, read as passes in and out (countsAfter()).
+    const auto laterPairUp = [&](size_t r) {
+        const ShiftFrame* tomorrow = shiftOf(dayOfPassage(r) + 1);
+        const size_t last = lastOfDay(r);
         StretchWalk walk;
         for (size_t q = r + 1; q <= last; ++q)
-            if (!nextDaysArrival(q, tomorrow) && !(q == last && lastRunsOn))
+            if (countsAfter(r, q, last, tomorrow))
                 walk.pass(punches[passages[q]]);
         return !walk.in;
     };
+    // Whether passage q, on a day without a shift, is a lone tap: no passage follows it within a
+    // stretch's length but those its day leaves to others (countsAfter()).
+    const auto loneTap = [&](size_t q) {
+        const ShiftFrame* tomorrow = shiftOf(dayOfPassage(q) + 1);
+        const size_t last = lastOfDay(q);
+        for (size_t n = q + 1; n <= last; ++n)
+            if (countsAfter(q, n, last, tomorrow))
+                return false;
+        return (last > q && runsOn(last)) || last + 1 == passages.size()
+            || punches[passages[last + 1]] - punches[passages[q]] >= kLongestStretch;
+    };
     // Whether passage r, the first of its day, whose day before has no shift, ends a stretch of
     // work begun that day before: the day before's last passage (not the day's own arrival on its
-    // evening) lies less than 16 hours before it and no further from it than its own next passage
-    // that day, or within 13 hours of it where the day's later passages pair up without it
-    // (laterPairUp()), and the holder is at work after that passage (atWork()). Each step back
-    // reads one day further, down to `depth`: at depth 0 the passages around alone tell, a passage
-    // within 13 hours of the day before's last one, so that the reading of a passage reaches back
-    // three days at the most, whatever range a run reads.
+    // evening) lies less than 16 hours before it and the holder is at work after that passage
+    // (atWork()); and r lies no further from it than from its own next passage that day, or that
+    // passage is a lone tap (a later lone tap never takes a stretch's pass out), or r lies within
+    // 13 hours of it where the day's later passages pair up without r. Each step back reads one
+    // day further, down to `depth`: at depth 0 the passages around alone tell, a passage within 13
+    // hours of the day before's last one, so that the reading of a passage reaches back three
+    // days at the most, whatever range a run reads.
     std::function<bool(size_t, int)> atWork;
     // The part of endsStretch() that passage r itself decides, reach after the day before's last
-    // passage: no further from it than r's own next passage that day, or within 13 hours of it
-    // where the day's later passages pair up without r.
+    // passage.
     const auto closesStretch = [&](size_t r, Minute reach) {
-        const bool nearer = r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r)
-            || reach <= punches[passages[r + 1]] - punches[passages[r]];
-        return nearer || (reach <= kLongShift && laterPairUp(r));
+        if (r + 1 == passages.size() || dayOfPassage(r + 1) != dayOfPassage(r)
+            || reach <= punches[passages[r + 1]] - punches[passages[r]])
+            return true;
+        return loneTap(r + 1) || (reach <= kLongShift && laterPairUp(r));
     };
     const auto endsStretch = [&](size_t r, int depth) {
         if (r == 0 || dayOfPassage(r - 1) != dayOfPassage(r) - 1
@@ -224,16 +287,24 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     // is a lone tap, and the next passage a pass in again.
     atWork = [&](size_t q, int depth) {
         const qint64 day = dayOfPassage(q);
+        if (!stretchesOn(day))
+            return false;
         const size_t first = firstOfDay(q);
-        const bool dayBeforeWithoutShift = frameOfDay(day - 1) == nullptr;
+        const bool endsTheDayBefores = stretchesOn(day - 1) && endsStretch(first, depth);
         StretchWalk walk;
         for (size_t r = first; r <= q; ++r) {
-            const bool kept = r == first && dayBeforeWithoutShift ? !endsStretch(r, depth)
+            const bool kept = r == first && stretchesOn(day - 1) ? !endsTheDayBefores
                                                                   : dayOfPassage(r) + days[passages[r]] == day;
             if (kept)
                 walk.pass(punches[passages[r]]);
         }
-        return walk.in;
+        // A day begun with the pass out of a stretch: its last passage, where it runs on past
+        // midnight and the next morning's first lies nearer to it than the passage before it,
+        // begins the next one (the passages between are stretches of their own or lone taps), as
+        // closesStretch() read the day when it gave that pass out.
+        return walk.in
+            || (endsTheDayBefores && q > first && lastOfDay(q) == q && runsOn(q)
+                && punches[passages[q + 1]] - punches[passages[q]] < punches[passages[q]] - punches[passages[q - 1]]);
     };
     // How far back the day of a passage on a day without a shift looks: its day before, and the
     // two days before that where each has no shift.
@@ -263,7 +334,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
         if (end - first < 2)
             return 0;
-        if (const ShiftFrame* frame = frameOfDay(later)) {
+        if (const ShiftFrame* frame = shiftOf(later)) {
             const Minute midnight = later * 1440;
             const Minute last = punches[end - 1] - midnight;
             if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
@@ -310,8 +381,8 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         // The first tap of the next passage, on this day's time line; none: past every window.
         const Minute next = p + 1 < passages.size() ? punches[passages[p + 1]] - midnight
                                                     : std::numeric_limits<Minute>::max();
-        const ShiftFrame* own = frameOfDay(day);
-        const ShiftFrame* before = frameOfDay(day - 1);
+        const ShiftFrame* own = shiftOf(day);
+        const ShiftFrame* before = shiftOf(day - 1);
         const ShiftFrame* after = nullptr;
         qint8 offset = 0;
         size_t split = 0; // where the passage is the earlier day's leaving and the later day's arrival
@@ -366,18 +437,17 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // The day's first passage where the day before had no shift and the holder is at work
             // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
-            // passage is the arrival or none works the shift; on a day without a shift, where it
-            // lies no further from that pass in than from its own next passage that day, or within
-            // 13 hours of it where the day's later passages pair up without it (endsStretch()). A
-            // day without a shift has no leaving window: taps a few minutes apart at the next
-            // shift's arrival are that arrival.
+            // passage is the arrival or none works the shift; on a day without a shift, as
+            // endsStretch() reads it (closesStretch(), its other tests made just above); on a day
+            // on which no work is read, always. A day without a shift has no leaving window: taps a
+            // few minutes apart at the next shift's arrival are that arrival.
             if (own != nullptr)
                 offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
-            else // endsStretch(p, kDaysBack), its other tests made just above
-                offset = closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
-        } else if ((after = frameOfDay(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
+            else
+                offset = !stretchesOn(day) || closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
+        } else if ((after = shiftOf(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
             // until it has its leaving, up to its close, a shift left early only where a later
             // passage is the next shift's arrival; where the two shifts overlap, the next one takes
@@ -410,7 +480,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             give(first, end, of, frame);
         } else {
             give(first, split, of, frame);
-            give(split, end, of + 1, frameOfDay(of + 1));
+            give(split, end, of + 1, shiftOf(of + 1));
         }
     }
 }

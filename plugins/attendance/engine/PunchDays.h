@@ -3,11 +3,12 @@
 //
 // In a sentence: a passage belongs to its calendar day, unless a neighbouring day's shift, or a
 // stretch of work without a shift begun the day before, needs it to read whole (the night before
-// its leaving, the next day's shift its arrival, the stretch its pass out), and where both
-// neighbours could take it, to the one it lies nearer, decided by the shifts of the days around it
-// and the passages near it, never by how many taps the rest of a day holds. Every run reads those
-// passages whatever its range (AnalysisLoader::loadPunches()), so the day of a punch never
-// depends on where a run starts or ends. In detail:
+// its leaving, the next day's shift its arrival: a passage on time for it unless a later one can
+// be; the stretch its pass out: the first passage after its pass in, which a later lone tap never
+// takes), decided by the shifts of the days around it and the passages near it, never by a stray
+// tap hours away. Every run reads those passages whatever its range
+// (AnalysisLoader::loadPunches()), so the day of a punch never depends on where a run starts or
+// ends. In detail:
 //
 // A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
@@ -37,11 +38,11 @@
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
 //   furthest apart; where the two shifts meet, only where the next shift is worked without an
 //   arrival of its own after the taps. A shift is so worked after a passage where the next
-//   passage lies within its span and is no section's arrival (a passage in a section's span
-//   nearer its start than its end), or, lying in the first half of its first section, where the
-//   passages from it up to that section's leaving windows pair up as passes out and back (an odd
-//   one is the shift's late arrival): the next shift's first section and its windows decide, and
-//   a stray tap hours later changes nothing at the meeting;
+//   passage lies within its span and can be no arrival (ShiftFrame::arrivalAt(): in the first
+//   section past its absent limit, or in a later section nearer its end than its start): a tap
+//   past the next shift's absent limit is a stray one or a pass out, and the on-time tap at the
+//   meeting is never given up for it; only the next passage decides, and a stray tap hours later
+//   changes nothing at the meeting;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -60,14 +61,21 @@
 //   may run past midnight: where the holder is at work after the day's last passage (the passages
 //   the day keeps, read as passes in and out, leave the holder in; its first is not kept where it
 //   ended a stretch of the day before by this same rule, taken from the three days before at the
-//   most), the next morning's first passage ends the stretch before the next day's shift opens,
-//   or in the shift's arrival window where a later passage is the arrival or the shift is not
-//   worked; on a next day without a shift, where it lies no further from that pass in than from
-//   its own next passage that day, or within 13 hours of it (a twelve-hour shift and its leeway)
-//   where the day's later passages pair up without it (the day's last passage left to the next
-//   morning where that one lies within 13 hours of it). So each morning of nights or evenings
-//   worked in a row without a shift ends its stretch, and the time at home between two stretches
-//   is never one.
+//   most; on a day so begun, also its last passage where the next morning's first lies within 13
+//   hours of it and nearer than the passage before it), the next morning's first passage ends
+//   the stretch before the next day's shift opens, or in the shift's arrival window where a
+//   later passage is the arrival or the shift is not worked; on a next day without a shift,
+//   where it lies no further from that pass in than from its own next passage that day, or that
+//   passage is a lone tap (none follows it within 16 hours but those the day leaves to others),
+//   or within 13 hours of it (a twelve-hour shift and its leeway) where the day's later passages
+//   pair up without it (the day's last passage left to the next morning where that one lies
+//   within 13 hours of it). So each morning of nights or evenings worked in a row ends its
+//   stretch, a stray tap the next day or between two nights takes nothing of them, and the time
+//   at home between two stretches is never one;
+// - a day off, or a day arranged on a number of no shift type (its shift deleted since), is no
+//   day without a shift (kNoWorkDay): its passages begin no stretch, so a passage on its evening
+//   takes nothing of the next day's work, while its first passage may still end a stretch begun
+//   the day before.
 #include "engine/AnalysisTypes.h"
 
 #include <array>
@@ -98,23 +106,52 @@ struct ShiftFrame {
     std::array<Section, 6> sections{};
     int sectionCount = 0;
 
-    // Whether a passage at minute `at` of the day's time line comes to begin work: it lies in the
-    // span of one of the sections (the first that reaches it) nearer that section's start than its
-    // end, a late arrival; one nearer the end (a leaving, a pass out and back, a stray tap) does not.
+    // Whether a passage at minute `at` of the day's time line may begin work: in the first
+    // section up to its absent limit, or in the span of a later section (the first that reaches
+    // it) nearer that section's start than its end, a late arrival; one nearer the end (a leaving,
+    // a pass out and back, a stray tap) does not, nor one in the first section past its absent
+    // limit.
     bool arrivalAt(int at) const;
 
     // nullopt for a shift without sections or whose clock values form no time of day.
     static std::optional<ShiftFrame> of(const ShiftDef& shift);
 };
 
+// What a FrameOfDay gives a day on which no work is read although it is no day without a shift: a
+// day off, or a day arranged on a number of no shift type (its shift deleted since) or on a shift
+// whose frame cannot be placed. Its passages are its own where no neighbour's shift or stretch
+// takes them, and they begin no stretch of work.
+extern const ShiftFrame kNoWorkDay;
+
 // The frame of the holder's shift of a day (a Julian day); nullptr for a day without a shift (none
-// arranged, a day off, a number of no shift type) or a day whose arrangement is not known.
+// arranged) or a day whose arrangement is not known; &kNoWorkDay for a day on which no work is read.
 using FrameOfDay = std::function<const ShiftFrame*(qint64 julianDay)>;
 
 // How many days before a passage's day its reading reaches at the most (a day without a shift
 // reads whether the holder is at work after the day before's last passage, which reads the day
 // before that, and so on): a read of a range's punches starts this many days before it.
 inline constexpr int kDaysReadBefore = 3;
+
+// How far a holder's punches around a range are read for the day of each of the range's punches
+// to be found as a run of any range finds it, by the frames of the days around (nullptr for a day
+// without a shift, a day on which no work is read, or a day not known). Before the range, minutes
+// from its first day's midnight from which they are read (0: none), frameOf(d) the frame of that
+// day + d (d from -3 to 0): a day without a shift before it reads it and the day before it whole,
+// and the last passages of the day before that (whether the holder is at work after its last
+// passage depends on its passages and the days before, PunchDays.h); a night reaching into the
+// range, or overlapping the evening from which the first day's shift opens, reads from its
+// opening (what it has of its shift); a first day's shift that opens the evening before reads from
+// that opening. After the range, minutes from the day after's midnight up to which they are read
+// (-1: none; past 1439 into the day after that), frameOf(d) the frame of its last day + d (d 0 or
+// 1): the whole next day where the last day has no shift (or a night that runs into a day without
+// one), and where that next day has no shift either, the day after it up to a stretch's length
+// (which passages after a night's end are its leaving depends on a next day without a shift's
+// passages; whether those pair up or are lone taps, on the passages of the next morning); else up
+// to the close of the next day's shift where the last day's reaches into it; up to the next
+// shift's arrival limit where it opens the evening before (its close where the last day's shift
+// overlaps that evening).
+int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf);
+int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf);
 
 // The day of each of a holder's punches, given in time order as minutes of the time line
 // (minuteAt()), as an offset from its calendar day: -1 the day before (a night's morning), 0 its

@@ -408,7 +408,8 @@ void AnalysisEngine::addWorkStretches()
     UnarrangedWork& work = m_work;
     // Each stretch of work (workStretches()) that lasts the unit is a record of its own; a pass in
     // without a pass out after it writes nothing: the day keeps what it holds.
-    const std::vector<std::pair<Minute, Minute>> stretches = workStretches(work.taps);
+    const std::vector<std::pair<Minute, Minute>> stretches =
+        workStretches(work.taps, (work.day.toJulianDay() + 1) * 1440);
     work.taps.clear();
     for (size_t s = 0; s < stretches.size(); ++s) {
         const auto [from, to] = stretches[s];
@@ -419,6 +420,7 @@ void AnalysisEngine::addWorkStretches()
         addOvertime(work.holder, work.day, fh, fm, th, tm, kJJ, m_in.texts.overtimeNoArrange, dayIndex(work.day), 1,
                     overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ), int(s) + 1);
         dayString(work.holder, work.day) = kRM;
+        m_workEnd.insert(qint64(work.holder) * 33 + dayIndex(work.day), stretches.back().second);
     }
 }
 

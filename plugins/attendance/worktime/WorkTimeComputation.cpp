@@ -283,19 +283,81 @@ private:
         }
     }
 
-    // The punches at attendance doors from three days before the period to the day after it (a
-    // night shift of the last day ends on the next one, and whether work without a shift before
-    // the period runs into it depends on the days before, PunchDays.h).
+    // The punches at attendance doors of the period and of the day on either side of it (a night
+    // shift of the last day ends on the next one), and those further around it that the holder's
+    // days around the period reach (attendance::punchesReadBefore(), punchesReadAfter()): whether
+    // work without a shift before the period runs into it depends on the days before, and a
+    // stretch of its last day may end on a next day whose passages read the morning after it
+    // (PunchDays.h). Those are read for the holders that need them, by a list of their keys, but
+    // for all where nine in ten need them.
     void loadPunches(WorkTimeOutcome& outcome)
+    {
+        const QDate dayAfter = storedDayAfter(m_period.to).value_or(m_period.to);
+        readPunches(outcome, m_period.from.addDays(-1), 0, dayAfter, 1439, {});
+        const auto frameAround = [this](qint64 julianDay) {
+            const attendance::ShiftFrame* frame = frameOf(julianDay);
+            return frame == &attendance::kNoWorkDay ? nullptr : frame;
+        };
+        QStringList before, after;
+        int from = -1440, upTo = 1439;
+        for (const int holder : m_scopeHolders) {
+            readCells(holder);
+            const qint64 first = m_period.from.toJulianDay(), last = m_period.to.toJulianDay();
+            const int reachBefore = attendance::punchesReadBefore([&](int day) { return frameAround(first + day); });
+            const int reachAfter = attendance::punchesReadAfter([&](int day) { return frameAround(last + day); });
+            const QStringList keys = QStringList{m_holders[size_t(holder)].holderNo} + m_spellings.value(holder);
+            if (reachBefore < -1440) {
+                before += keys;
+                from = std::min(from, reachBefore);
+            }
+            if (reachAfter > 1439 && dayAfter > m_period.to) {
+                after += keys;
+                upTo = std::max(upTo, reachAfter);
+            }
+        }
+        if (!before.isEmpty())
+            readPunches(outcome, m_period.from.addDays((from - 1439) / 1440), (from % 1440 + 1440) % 1440,
+                        m_period.from.addDays(-2), 1439, before);
+        if (const std::optional<QDate> next = storedDayAfter(dayAfter); !after.isEmpty() && next)
+            readPunches(outcome, *next, 0, *next, upTo - 1440, after);
+    }
+
+    // Two days after the period, as far as the database holds later dates: the days whose shifts
+    // the day rule reads after the period.
+    QDate lastDayRead() const
+    {
+        const QDate next = storedDayAfter(m_period.to).value_or(m_period.to);
+        return storedDayAfter(next).value_or(next);
+    }
+
+    // Reads the punches at attendance doors from minute `from` of the day first to minute `to` of
+    // the day last (seconds ignored) of the scope's holders, or of those whose keys are among the
+    // given ones (as the key columns compare; a holder's as HolderData stores it and its other
+    // spellings read before, m_spellings) where they are fewer than nine in ten of the scope's.
+    void readPunches(WorkTimeOutcome& outcome, const QDate& first, int from, const QDate& last, int to,
+                     const QStringList& holders)
     {
         QString sql = QStringLiteral(
             "SELECT IOData.HolderNo, IOData.IODate, IOData.IOTime FROM IOData INNER JOIN DoorUnit "
             "ON DoorUnit.DoorNo = IOData.DoorNo WHERE DoorUnit.AttendanceSelect = 1 "
             "AND IOData.IODate >= ? AND IOData.IODate <= ?");
-        QVariantList values = {m_period.from.addDays(-attendance::kDaysReadBefore), lastDayRead()};
+        QVariantList values = {first, last};
+        // Whole days are read by their dates alone: a time compared on every row costs more.
+        if (from > 0) {
+            sql += QStringLiteral(" AND (IOData.IODate > ? OR IOData.IOTime >= ?)");
+            values << first << leave::clockText(from);
+        }
+        if (to < 1439) {
+            sql += QStringLiteral(" AND (IOData.IODate < ? OR IOData.IOTime <= ?)");
+            values << last << leave::clockText(to) + QStringLiteral(":59");
+        }
         if (m_scope.kind == WorkTimeScope::Holder) {
             sql += QStringLiteral(" AND IOData.HolderNo = ?");
             values << m_scope.holderNo.trimmed();
+        } else if (!holders.isEmpty() && holders.size() * 10 < qsizetype(m_scopeHolders.size()) * 9) {
+            const attendance::ScopeFilter keys = attendance::boundKeys(m_session, holders, false);
+            sql += QStringLiteral(" AND IOData.HolderNo IN (") + keys.sql + u')';
+            values += keys.values;
         }
         QSqlQuery q = m_session.run(sql, values);
         // Punches come in runs of one holder and one day: their texts are looked up once a run.
@@ -307,6 +369,9 @@ private:
             if (holderValue != holderText) {
                 holderText = holderValue;
                 holder = m_holderIndex.value(foldedKey(holderValue), -1);
+                if (holder >= 0 && holderValue != m_holders[size_t(holder)].holderNo
+                    && !m_spellings.value(holder).contains(holderValue))
+                    m_spellings[holder] << holderValue;
             }
             if (holder < 0 || !m_holders[size_t(holder)].inScope)
                 continue;
@@ -324,15 +389,6 @@ private:
             }
             m_punches.push_back({holder, int(day.toJulianDay()), *minute});
         }
-    }
-
-    // Two days after the period: the morning of the day after may end the night of its last day,
-    // and whether work without a shift that runs into that morning ends there depends on the
-    // morning after it (PunchDays.h); as far as the database holds later dates.
-    QDate lastDayRead() const
-    {
-        const QDate next = storedDayAfter(m_period.to).value_or(m_period.to);
-        return storedDayAfter(next).value_or(next);
     }
 
     // The minute of the day of a punch's time text; the texts repeat, so each is parsed once.
@@ -365,12 +421,15 @@ private:
         return cell == kNoShift ? &m_noSections : &m_shifts[size_t(cell)];
     }
 
-    // Where the shift of a day of the holder in progress lies for the day rule of punches; null
-    // for a day without one.
+    // Where the shift of a day of the holder in progress lies for the day rule of punches: null for
+    // a day without one, kNoWorkDay for a leave mark, a number of no shift type or a shift whose
+    // frame cannot be placed.
     const attendance::ShiftFrame* frameOf(qint64 julianDay) const
     {
         const qint16 cell = cellOf(julianDay);
-        return cell < 0 || !m_frames[size_t(cell)] ? nullptr : &*m_frames[size_t(cell)];
+        if (cell == kEmptyCell)
+            return nullptr;
+        return cell == kNoShift || !m_frames[size_t(cell)] ? &attendance::kNoWorkDay : &*m_frames[size_t(cell)];
     }
 
     Months& monthsOf(int year) { return m_years[size_t(year - m_period.from.year())]; }
@@ -386,7 +445,7 @@ private:
         const WorkShift* shift = shiftOf(julianDay);
         int worked = 0;
         if (shift == nullptr) {
-            for (const auto& [from, to] : attendance::workStretches(minutes))
+            for (const auto& [from, to] : attendance::workStretches(minutes, 1440))
                 worked += int(to - from);
         } else {
             worked = dayMinutes(shift, int(minutes.front()), int(minutes.back()));
@@ -485,6 +544,7 @@ private:
 
     std::vector<Holder> m_holders;
     QHash<QString, int> m_holderIndex;
+    QHash<int, QStringList> m_spellings; // by holder: the other spellings of its key the punches show
     std::vector<int> m_scopeHolders; // in holder number order
     std::vector<WorkShift> m_shifts;
     std::vector<std::optional<attendance::ShiftFrame>> m_frames; // by shift, as m_shifts
