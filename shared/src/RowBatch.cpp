@@ -7,8 +7,9 @@
 namespace qz {
 
 RowBatch::RowBatch(QSqlDatabase db, const QString& table, const QStringList& columns,
-                   const QList<QPair<QString, QString>>& constants)
-    : m_db(std::move(db)), m_columns(int(columns.size())), m_perStatement(qMin(100, 999 / qMax(1, m_columns)))
+                   const QList<QPair<QString, QString>>& constants, Statements* kept)
+    : m_db(std::move(db)), m_columns(int(columns.size())), m_perStatement(qMin(100, 999 / qMax(1, m_columns))),
+      m_kept(kept)
 {
     QStringList names = columns;
     QStringList row(columns.size(), QStringLiteral("?"));
@@ -35,14 +36,21 @@ bool RowBatch::flush()
     auto it = m_prepared.find(rows);
     if (it == m_prepared.end()) {
         const QString sql = m_prefix + QStringList(rows, m_row).join(QStringLiteral(",\n"));
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql)) {
-            m_error = query.lastError();
-            m_failedStatement = sql;
-            noteFailure(m_db, m_error);
-            return false;
+        const auto kept = m_kept ? m_kept->find(sql) : Statements::iterator{};
+        if (m_kept && kept != m_kept->end()) {
+            it = m_prepared.emplace(rows, kept->second).first;
+        } else {
+            QSqlQuery query(m_db);
+            if (!query.prepare(sql)) {
+                m_error = query.lastError();
+                m_failedStatement = sql;
+                noteFailure(m_db, m_error);
+                return false;
+            }
+            if (m_kept)
+                m_kept->emplace(sql, query);
+            it = m_prepared.emplace(rows, std::move(query)).first;
         }
-        it = m_prepared.emplace(rows, std::move(query)).first;
     }
     QSqlQuery& query = it->second;
     for (int i = 0; i < values.size(); ++i)

@@ -36,7 +36,7 @@ class RowBatch {
 public:
     RowBatch(SqlSession& session, const QString& table, const QStringList& columns,
              const QList<QPair<QString, QString>>& constants = {})
-        : m_session(session), m_batch(session.db(), table, columns, constants)
+        : m_session(session), m_batch(session.db(), table, columns, constants, session.batchStatements())
     {
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The connection of one analysis run with a count of the statements it executes.
 #include "qz/KeyLists.h"
+#include "qz/RowBatch.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,6 +36,9 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
     // Statements run by other means on the connection (qz::RowBatch), for the count.
     void countStatements(int count) { m_statements += count; }
+    // The multi-row INSERTs the run's batches prepared, kept for its later batches: a run writes
+    // the records of the night before its range and those of the range in batches of their own.
+    qz::RowBatch::Statements* batchStatements() { return &m_batchStatements; }
     // Notes the failure of a statement on the connection and throws SqlFailure.
     [[noreturn]] void fail(const QSqlError& error, const QString& sql);
     // Stores the keys as a list of the run's key table (qz::KeyLists) and returns its number,
@@ -46,6 +50,7 @@ public:
 private:
     QSqlDatabase m_db;
     qz::KeyLists m_keyLists;
+    qz::RowBatch::Statements m_batchStatements;
     int m_statements = 0;
 };
 

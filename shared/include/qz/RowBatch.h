@@ -20,10 +20,16 @@ namespace qz {
 
 class RowBatch {
 public:
+    // Statements prepared on one connection by their text, kept by a caller that writes the same
+    // table again in batches of their own (a statement of many rows costs more to prepare than
+    // to run), so that a later batch runs them without preparing them again.
+    using Statements = std::map<QString, QSqlQuery>;
+
     // columns: the bound columns; constants: columns with their SQL literal, the same for every
-    // row. Table and column names are constants of the caller's code.
+    // row. Table and column names are constants of the caller's code. kept: where the statements
+    // are looked up and left for later batches on db, or none.
     RowBatch(QSqlDatabase db, const QString& table, const QStringList& columns,
-             const QList<QPair<QString, QString>>& constants = {});
+             const QList<QPair<QString, QString>>& constants = {}, Statements* kept = nullptr);
 
     // Holds a row (its values in the order of the columns) and writes the rows held once they
     // fill a statement. False when that write failed; the rows it held are dropped then.
@@ -44,6 +50,7 @@ private:
     QString m_prefix;
     QString m_row;
     std::map<int, QSqlQuery> m_prepared; // by rows per statement
+    Statements* m_kept;
     QVariantList m_values;
     int m_statements = 0;
     QSqlError m_error;
