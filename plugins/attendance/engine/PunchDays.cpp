@@ -97,11 +97,22 @@ bool ShiftFrame::arrivalAt(int at) const
 
 const ShiftFrame kNoWorkDay;
 
+namespace {
+
+// The frame of a day's shift, nullptr for a day without one and for a day on which no work is
+// read (kNoWorkDay): what the day rule reads of a day's shift.
+const ShiftFrame* shiftFrame(const ShiftFrame* frame)
+{
+    return frame == &kNoWorkDay ? nullptr : frame;
+}
+
+} // namespace
+
 int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf)
 {
-    const ShiftFrame* dayBefore = frameOf(-1);
-    const ShiftFrame* twoDaysBefore = frameOf(-2);
-    const ShiftFrame* firstDay = frameOf(0);
+    const ShiftFrame* dayBefore = shiftFrame(frameOf(-1));
+    const ShiftFrame* twoDaysBefore = shiftFrame(frameOf(-2));
+    const ShiftFrame* firstDay = shiftFrame(frameOf(0));
     const bool opensTheEveningBefore = firstDay && firstDay->open < 0;
     int from = 0;
     if (dayBefore == nullptr) {
@@ -110,7 +121,7 @@ int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf)
         from = -2 * 1440 - kLongShift;
         if (twoDaysBefore)
             from = std::min(from, -2 * 1440 + twoDaysBefore->open);
-        if (const ShiftFrame* threeDaysBefore = frameOf(-3); threeDaysBefore && threeDaysBefore->close > 1440)
+        if (const ShiftFrame* threeDaysBefore = shiftFrame(frameOf(-3)); threeDaysBefore && threeDaysBefore->close > 1440)
             from = std::min(from, -3 * 1440 + threeDaysBefore->open);
     } else {
         if (dayBefore->close > 1440 || (opensTheEveningBefore && dayBefore->close >= firstDay->open + 1440)) {
@@ -126,8 +137,8 @@ int punchesReadBefore(const std::function<const ShiftFrame*(int day)>& frameOf)
 
 int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf)
 {
-    const ShiftFrame* lastDay = frameOf(0);
-    const ShiftFrame* dayAfter = frameOf(1);
+    const ShiftFrame* lastDay = shiftFrame(frameOf(0));
+    const ShiftFrame* dayAfter = shiftFrame(frameOf(1));
     if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr))
         return dayAfter == nullptr ? 1440 + kLongestStretch - 1 : 1439;
     int upTo = -1;
@@ -142,10 +153,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
 {
     // The frame of a day's shift (nullptr for a day without one, and for a day on which no work is
     // read), and whether a day has no shift, its work stretches that may run into the next day.
-    const auto shiftOf = [&frameOfDay](qint64 day) {
-        const ShiftFrame* frame = frameOfDay(day);
-        return frame == &kNoWorkDay ? nullptr : frame;
-    };
+    const auto shiftOf = [&frameOfDay](qint64 day) { return shiftFrame(frameOfDay(day)); };
     const auto stretchesOn = [&frameOfDay](qint64 day) { return frameOfDay(day) == nullptr; };
     // The first tap of each passage.
     std::vector<size_t> passages;

@@ -134,7 +134,8 @@ inline constexpr int kDaysReadBefore = 3;
 
 // How far a holder's punches around a range are read for the day of each of the range's punches
 // to be found as a run of any range finds it, by the frames of the days around (nullptr for a day
-// without a shift, a day on which no work is read, or a day not known). Before the range, minutes
+// without a shift or a day not known; a day on which no work is read, kNoWorkDay, is read as one
+// without a shift). Before the range, minutes
 // from its first day's midnight from which they are read (0: none), frameOf(d) the frame of that
 // day + d (d from -3 to 0): a day without a shift before it reads it and the day before it whole,
 // and the last passages of the day before that (whether the holder is at work after its last

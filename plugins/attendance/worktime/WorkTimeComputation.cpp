@@ -294,17 +294,13 @@ private:
     {
         const QDate dayAfter = storedDayAfter(m_period.to).value_or(m_period.to);
         readPunches(outcome, m_period.from.addDays(-1), 0, dayAfter, 1439, {});
-        const auto frameAround = [this](qint64 julianDay) {
-            const attendance::ShiftFrame* frame = frameOf(julianDay);
-            return frame == &attendance::kNoWorkDay ? nullptr : frame;
-        };
         QStringList before, after;
         int from = -1440, upTo = 1439;
         for (const int holder : m_scopeHolders) {
             readCells(holder);
             const qint64 first = m_period.from.toJulianDay(), last = m_period.to.toJulianDay();
-            const int reachBefore = attendance::punchesReadBefore([&](int day) { return frameAround(first + day); });
-            const int reachAfter = attendance::punchesReadAfter([&](int day) { return frameAround(last + day); });
+            const int reachBefore = attendance::punchesReadBefore([&](int day) { return frameOf(first + day); });
+            const int reachAfter = attendance::punchesReadAfter([&](int day) { return frameOf(last + day); });
             const QStringList keys = QStringList{m_holders[size_t(holder)].holderNo} + m_spellings.value(holder);
             if (reachBefore < -1440) {
                 before += keys;
