@@ -665,6 +665,10 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // of them belong to the range's first and last days (neighbourReach()): where the shifts
     // around reach no further than their own days, none.
     const NeighbourReach reach = neighbourReach(in);
+    // The read of each holder on either side: none, the evening before (the next morning), or the
+    // days before (after) further out.
+    enum Read : quint8 { None, Near, Far };
+    std::vector<Read> readBefore(in.holders.size(), None), readAfter(in.holders.size(), None);
     QStringList evening, earlier, morning, later; // the holders of each read
     int eveningFrom = 0, earlierFrom = 0, morningTo = -1, laterTo = -1;
     for (size_t h = 0; h < in.holders.size(); ++h) {
@@ -672,16 +676,20 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         if (from < -1440) {
             earlier << in.holders[h].holderNo;
             earlierFrom = std::min(earlierFrom, from);
+            readBefore[h] = Far;
         } else if (from < 0) {
             evening << in.holders[h].holderNo;
             eveningFrom = std::min(eveningFrom, from);
+            readBefore[h] = Near;
         }
         if (reach.after[h] >= 1439) {
             later << in.holders[h].holderNo;
             laterTo = std::max(laterTo, reach.after[h]);
+            readAfter[h] = Far;
         } else if (reach.after[h] >= 0) {
             morning << in.holders[h].holderNo;
             morningTo = std::max(morningTo, reach.after[h]);
+            readAfter[h] = Near;
         }
     }
     // A date and the time from which (to which) a read reaches, minutes from the first day's
@@ -691,12 +699,48 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         minutes = (minutes % 1440 + 1440) % 1440;
         return clockText(minutes / 60, minutes % 60);
     };
+    // A read serves several holders at once, from the earliest (to the latest) minute any of them
+    // needs, and where nine in ten need it, every holder (among() below): of what it gives, each
+    // holder keeps only the punches of his own read within his own reach, as a read of his alone
+    // would give them, so that what a run reads for one holder never changes another's day (his
+    // punches read twice, by his own read and another's, would be a double tap). The bounds are
+    // compared as the reads compare them: by date, then by the time as stored.
+    struct Bound {
+        QDate date;
+        QString time;
+    };
+    const auto boundsOf = [&](const std::vector<int>& minutes, const QDate& day, bool upTo) {
+        std::vector<Bound> bounds(minutes.size());
+        for (size_t h = 0; h < minutes.size(); ++h)
+            if (upTo ? minutes[h] >= 0 : minutes[h] < 0)
+                bounds[h] = {dayOf(day, minutes[h]), timeFrom(minutes[h]) + (upTo ? QStringLiteral(":59") : QString())};
+        return bounds;
+    };
+    const std::vector<Bound> ownFrom = boundsOf(reach.before, m_from, false);
+    const std::vector<Bound> ownTo = boundsOf(reach.after, m_to.addDays(1), true);
+    const auto keepOwn = [&](std::vector<PunchRow>& rows, size_t first, Read read) {
+        const auto notOwn = [&](const PunchRow& p) {
+            const size_t h = size_t(p.holder);
+            const QString& time = in.timeOf(p);
+            if (p.date < m_from) {
+                const Bound& b = ownFrom[h];
+                return readBefore[h] != read || p.date < b.date || (p.date == b.date && time < b.time);
+            }
+            if (p.date > m_to) {
+                const Bound& b = ownTo[h];
+                return readAfter[h] != read || p.date > b.date || (p.date == b.date && time > b.time);
+            }
+            return false;
+        };
+        rows.erase(std::remove_if(rows.begin() + qsizetype(first), rows.end(), notOwn), rows.end());
+    };
     // Seconds are ignored: a punch in the last minute still lies within it.
     const QString morningUntil = morningTo < 0 ? QString() : timeFrom(morningTo) + QStringLiteral(":59");
     const qsizetype everyHolder = qsizetype(in.holders.size());
     // Where nine in ten loaded holders or more need a read, the range's filter selects every one
     // of them (a punch of a holder not loaded is passed over) without listing their keys: the few
-    // others' punches read beside cost less than the list, and change no day the rule gives.
+    // others' punches read beside cost less than the list, and each holder keeps his own only
+    // (keepOwn()).
     const auto among = [&](const QStringList& holders) {
         return holders.size() * 10 >= everyHolder * 9 ? scope : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
@@ -714,13 +758,16 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
         const QDate before = dayOf(m_from, eveningFrom), after = m_to.addDays(1);
-        if (readPunches(in,
-                        select
-                            + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
-                                             " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
-                            + scope.sql + order,
-                        QVariantList{before, after, before, timeFrom(eveningFrom), after, morningUntil} + scope.values,
-                        timeIndex, in.punches))
+        const bool split = readPunches(
+            in,
+            select
+                + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
+                                 " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                + scope.sql + order,
+            QVariantList{before, after, before, timeFrom(eveningFrom), after, morningUntil} + scope.values, timeIndex,
+            in.punches);
+        keepOwn(in.punches, 0, Near);
+        if (split)
             std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
@@ -734,13 +781,16 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                                 + ofThem.sql + order,
                             QVariantList{from, m_from.addDays(-1), from, timeFrom(earlierFrom)} + ofThem.values,
                             timeIndex, before);
+        keepOwn(before, 0, Far);
     }
     if (!evening.isEmpty()) {
         const ScopeFilter ofThem = among(evening);
+        const size_t first = before.size();
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofThem.sql + order,
                             QVariantList{m_from.addDays(-1), timeFrom(eveningFrom)} + ofThem.values, timeIndex,
                             before)
             || split;
+        keepOwn(before, first, Near);
     }
     split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
                         QVariantList{m_from, m_to} + scope.values, timeIndex, range)
@@ -750,10 +800,12 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + ofThem.sql + order,
                             QVariantList{m_to.addDays(1), morningUntil} + ofThem.values, timeIndex, after)
             || split;
+        keepOwn(after, 0, Near);
     }
     if (!later.isEmpty()) {
         const ScopeFilter ofThem = among(later);
         const QDate to = m_to.addDays(1 + laterTo / 1440);
+        const size_t first = after.size();
         split = readPunches(in,
                             select
                                 + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate < ? OR I.IOTime <= ?) AND ")
@@ -762,6 +814,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                                 + ofThem.values,
                             timeIndex, after)
             || split;
+        keepOwn(after, first, Far);
     }
     if (before.empty() && after.empty()) {
         in.punches = std::move(range);
