@@ -3439,10 +3439,15 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
                       {m.later, later, {twoSections ? "VVVVVVVVVV" : "VVVVVV", "", 477}}}});
             }
     // A night whose leaving was forgotten before a day shift arrived early: which holders a run
-    // holds beside it, and how many punches it reads for them, changes neither day.
+    // holds beside it, and how many punches it reads for them, changes neither day. A lone tap
+    // late on a day without a shift, less than 16 hours before the next day's evening shift is
+    // arrived at: that arrival is no pass out, as the evening's leaving after midnight tells.
     cases.push_back({"a night to 06:00 not left, a day shift from 08:00 arrived early",
                      {{&kNightTo6, {at(21, 55)}, {"NCVVNC", "NC 06:00 0", 0}},
                       {&kDayTo17, {at(7, 55), at(17, 2)}, {"VVVVVV", "", 542}}}});
+    cases.push_back({"a lone tap at 23:50 on a day without a shift, then an evening to midnight arrived at 15:45",
+                     {{overtimeWork, {at(23, 50)}, nothing},
+                      {&kEvening, {at(15, 45), nextMorning(0, 2)}, {"VVVVVV", "", 482}}}});
     // Where a run's days lie: from mid-month, across a month's end and across the year's end, the
     // change of month or year in the middle of the run.
     const auto firstDayOf = [](size_t boundary, size_t days) {
