@@ -534,13 +534,6 @@ void AnalysisEngine::checkWorkingTime()
 
 namespace {
 
-// An overtime of a holder-day on the holder's time line. On a day with a shift (line) it is placed
-// on the shift's time line as its leave is: a From before the first section's start that the shift
-// reaches after midnight, or that lies nearer after the shift's end on the next morning than before
-// its start, is the next day's (06:00 and 06:30 after a 22:00 to 06:00 night, 00:00 after a shift
-// ending at midnight); on a day without a shift From is the day's. To follows From by the clock, a
-// To before From's time on the next day (22:00 to 02:00 holds four hours). nullopt for a time that
-// is blank or no time of the day.
 // A stored time text as minutes of the day, read as the analysis reads its times; nullopt for a
 // blank text (a box left empty stores "  :  ") or one that is no time of the day.
 std::optional<int> storedMinutes(const QString& text)
@@ -554,6 +547,13 @@ std::optional<int> storedMinutes(const QString& text)
     return clock.hour * 60 + clock.minute;
 }
 
+// An overtime of a holder-day on the holder's time line. On a day with a shift (line) it is placed
+// on the shift's time line as its leave is: a From before the first section's start that the shift
+// reaches after midnight, or that lies nearer after the shift's end on the next morning than before
+// its start, is the next day's (06:00 and 06:30 after a 22:00 to 06:00 night, 00:00 after a shift
+// ending at midnight); on a day without a shift From is the day's. To follows From by the clock, a
+// To before From's time on the next day (22:00 to 02:00 holds four hours). nullopt for a time that
+// is blank or no time of the day.
 std::optional<MinuteInterval> overtimeIntervalOf(const qz::leave::ShiftTimeline* line, const QDate& day,
                                                  const QString& fromText, const QString& toText)
 {
