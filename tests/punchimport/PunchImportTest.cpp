@@ -80,10 +80,11 @@ INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, Manual
 )";
 
 // Another program copying a file over a source (as cp does: the file emptied and written anew,
-// without SQLite's locks) at the moment this program first reads a block of the source's bytes:
-// every read of a file by this program, Qt's and SQLite's, passes through read or pread64 here.
+// without SQLite's locks) while this program copies it, once it has read the first block of its
+// bytes: every read of a file by this program, Qt's and SQLite's, passes through read or pread64
+// here.
 struct Overwrite {
-    std::atomic<bool> armed{false};
+    std::atomic<int> blocks{-1}; // the blocks of the file read; below 0: none looked for
     dev_t device = 0;
     ino_t inode = 0;
     QByteArray path;
@@ -91,7 +92,7 @@ struct Overwrite {
 };
 Overwrite overwrite;
 
-void overwriteAtFirstBlockRead(const QString& path, const QByteArray& bytes)
+void overwriteAfterFirstBlockRead(const QString& path, const QByteArray& bytes)
 {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -99,14 +100,14 @@ void overwriteAtFirstBlockRead(const QString& path, const QByteArray& bytes)
     overwrite.inode = info.st_ino;
     overwrite.path = QFile::encodeName(path);
     overwrite.bytes = bytes;
-    overwrite.armed = true;
+    overwrite.blocks = 0;
 }
 
 void overwriteBeforeReading(int fd, size_t count)
 {
     struct stat info {};
-    if (count < 65536 || !overwrite.armed || ::fstat(fd, &info) != 0 || info.st_dev != overwrite.device
-        || info.st_ino != overwrite.inode || !overwrite.armed.exchange(false))
+    if (count < 65536 || overwrite.blocks < 0 || ::fstat(fd, &info) != 0 || info.st_dev != overwrite.device
+        || info.st_ino != overwrite.inode || ++overwrite.blocks != 2)
         return;
     // Through a descriptor of its own, left open: closing it would end the locks this program
     // holds on the file, as another program's writing does not.
@@ -1061,7 +1062,7 @@ TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsR
             if (source.open(held, QString(), &error) != SourceOpenError::InUse
                 || !error.startsWith(held + QStringLiteral(" is in use: another program keeps it locked")))
                 failed(QStringLiteral("held.db: ") + error);
-            overwriteAtFirstBlockRead(overwritten, replacement);
+            overwriteAfterFirstBlockRead(overwritten, replacement);
             if (source.open(overwritten, QString(), &error) != SourceOpenError::Changed
                 || !error.startsWith(overwritten + QStringLiteral(" changed while it was copied for reading")))
                 failed(QStringLiteral("overwritten.db: ") + error);

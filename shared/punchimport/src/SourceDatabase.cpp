@@ -14,25 +14,26 @@ namespace {
 
 enum class FileKind { Unreadable, Folder, Sqlite, Access, Other };
 
-// The kind of the file at path by its first bytes (head), read through SQLite's file layer: the
-// file may be open in SQLite in this process (another import reading it), whose locks on it a
-// descriptor of its own, once closed, would end.
-FileKind kindOf(const QString& path, QByteArray* head, QString* error)
+// The kind of the file at path by its first bytes, read through SQLite's file layer: the file may
+// be open in SQLite in this process (another import reading it), whose locks on it a descriptor
+// of its own, once closed, would end.
+FileKind kindOf(const QString& path, QString* error)
 {
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
         *error = QStringLiteral("%1 is a folder.").arg(path);
         return FileKind::Folder;
     }
     QString reason;
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !readFileStart(path, 20, head, &reason)) {
+    QByteArray head;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !readFileStart(path, 20, &head, &reason)) {
         *error = path.isEmpty()              ? QStringLiteral("The location is empty.")
                  : !QFileInfo::exists(path) ? QStringLiteral("%1 does not exist.").arg(path)
                                              : QStringLiteral("%1 cannot be opened: %2").arg(path, reason);
         return FileKind::Unreadable;
     }
-    if (startsAsSqliteDatabase(*head))
+    if (startsAsSqliteDatabase(head))
         return FileKind::Sqlite;
-    const QByteArray signature = head->mid(4, 15);
+    const QByteArray signature = head.mid(4, 15);
     if (signature == QByteArrayLiteral("Standard Jet DB") || signature == QByteArrayLiteral("Standard ACE DB"))
         return FileKind::Access;
     *error = QStringLiteral("%1 is neither an SQLite nor an Access database.").arg(path);
@@ -79,8 +80,7 @@ SourceOpenError SourceDatabase::open(const QString& path, const QString& passwor
             *error = message;
         return kind;
     };
-    QByteArray head;
-    const FileKind kind = kindOf(path, &head, &message);
+    const FileKind kind = kindOf(path, &message);
     if (kind == FileKind::Unreadable)
         return fail(SourceOpenError::NotFound);
     if (kind == FileKind::Folder)
