@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <QUuid>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -346,6 +345,30 @@ private:
     std::unique_ptr<std::max_align_t[]> m_space; // zeroed: no methods until it opened
     int m_result = SQLITE_ERROR;
     int m_errno = 0;
+};
+
+// The read that opens a file's log and its index where it has them.
+const char* const kFirstRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
+
+// A connection of SQLite's own, closed when it goes; its failures as the Qt driver gives them.
+struct Connection {
+    sqlite3* db = nullptr;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { sqlite3_close_v2(db); }
+    int open(const QString& path, int flags)
+    {
+        const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        sqlite3_extended_result_codes(db, 1);
+        return result;
+    }
+    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    QSqlError error(int result) const
+    {
+        return QSqlError(QString(), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(result)),
+                         QSqlError::StatementError, QString::number(db ? sqlite3_extended_errcode(db) : result));
+    }
 };
 
 // Why a file of size bytes in pages of pageSize was cut short, or empty where it ends with a page.
@@ -806,6 +829,8 @@ EntryCount entryCount(const QVariant& value)
     return entries;
 }
 
+const char* const kIndexEntries = "qz_index_entries";
+
 // Makes qz_index_entries known to the SQLite connection db, where it is not yet (a function made
 // again ends the statements prepared on the connection); false where db is not one.
 bool addIndexEntries(const QSqlDatabase& db)
@@ -816,8 +841,8 @@ bool addIndexEntries(const QSqlDatabase& db)
     QSqlQuery q(db);
     if (execSourceRead(q, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'qz_index_entries'")) && q.next())
         return true;
-    return sqlite3_create_function_v2(connection, "qz_index_entries", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+    return sqlite3_create_function_v2(connection, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                      indexEntriesStep, indexEntriesFinal, nullptr)
            == SQLITE_OK;
 }
 
@@ -937,33 +962,63 @@ bool runPass(QSqlQuery& q, const Pass& pass, QVariantList* row, QSqlError* error
     return true;
 }
 
-// Runs a pass on a connection of its own to file, in a read transaction that begins before it
-// counts down begun, once it is decided that the transaction reads the state it should. A
-// connection that cannot begin to read within a moment (another program about to write) leaves
-// its pass to the read's own connection.
+// Runs a pass on the SQLite connection db and appends its one row to row (its values texts
+// bound to its placeholders), or false with the failure in error.
+bool runPass(const Connection& db, const Pass& pass, QVariantList* row, QSqlError* error)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = pass.sql.toUtf8();
+    int result = sqlite3_prepare_v2(db.db, sql.constData(), int(sql.size()), &statement, nullptr);
+    for (int i = 0; result == SQLITE_OK && i < pass.values.size(); ++i) {
+        const QByteArray text = pass.values.at(i).toString().toUtf8();
+        result = sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                *row << qint64(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                *row << sqlite3_column_double(statement, i);
+                break;
+            case SQLITE_NULL:
+                *row << QVariant();
+                break;
+            default:
+                *row << QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
+                                   sqlite3_column_bytes(statement, i));
+            }
+        }
+        result = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (result == SQLITE_OK)
+        return true;
+    *error = db.error(result);
+    return false;
+}
+
+// Runs a pass on a read-only connection of its own to file (one of SQLite's, so that no thread
+// but the read's own touches Qt's list of connections), in a read transaction that begins before
+// it counts down begun, once it is decided that the transaction reads the state it should. A
+// connection that cannot begin to read within a moment leaves its pass to the read's own
+// connection.
 void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision)
 {
-    const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
-        const bool open = db.open() && db.transaction();
-        {
-            QSqlQuery q(db);
-            aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
-                           && addIndexEntries(db);
-            q.finish();
-            decision->begun.count_down();
-            decision->decided.wait();
-            if (aside->began && decision->go)
-                runPass(q, *aside->pass, &aside->row, &aside->error);
-        }
-        if (open)
-            db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    Connection db;
+    aside->began = db.open(file, SQLITE_OPEN_READONLY) == SQLITE_OK
+                   && sqlite3_busy_timeout(db.db, 500) == SQLITE_OK && db.exec("BEGIN") == SQLITE_OK
+                   && db.exec(kFirstRead) == SQLITE_OK
+                   && sqlite3_create_function_v2(db.db, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                 nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+                          == SQLITE_OK;
+    decision->begun.count_down();
+    decision->decided.wait();
+    if (aside->began && decision->go)
+        runPass(db, *aside->pass, &aside->row, &aside->error);
 }
 
 // Runs the passes of a proof and gives the row of each, or false with the failure in error. Where
@@ -1230,9 +1285,6 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
 
 namespace {
 
-// The read that opens a file's log and its index where it has them.
-const char* const kFirstRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
-
 // Copies the open layer file into the new file to, a block at a time; false with the reason. A
 // read past the file's end (the file made shorter meanwhile) sets shortened and ends the copy.
 bool copyLayerFile(sqlite3_file* from, const QString& to, bool* shortened, QString* error)
@@ -1367,27 +1419,6 @@ bool unreadableInPlace(const QString& path, const QByteArray& head)
     return versions == QByteArrayLiteral("\2\2") && !QFileInfo::exists(path + QStringLiteral("-shm"))
         && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
-
-// A connection of SQLite's own, closed when it goes; its failures as the Qt driver gives them.
-struct Connection {
-    sqlite3* db = nullptr;
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { sqlite3_close_v2(db); }
-    int open(const QString& path, int flags)
-    {
-        const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-        sqlite3_extended_result_codes(db, 1);
-        return result;
-    }
-    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    QSqlError error(int result) const
-    {
-        return QSqlError(QString(), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(result)),
-                         QSqlError::StatementError, QString::number(db ? sqlite3_extended_errcode(db) : result));
-    }
-};
 
 // Copies the SQLite file at path, that a program left amid a write when it stopped, with its hot
 // journal, and undoes that write on the copy, as the program does when it opens the file again:

@@ -1,8 +1,9 @@
 #pragma once
 // SQLite database files: the kind of a file named as the main database, told before any driver
 // opens it (SQLite opens any file and refuses one of another kind only at the first statement,
-// as "file is not a database", which reads like a fault of the database); and the checks that
-// an SQLite file read as an import's source can be read whole.
+// as "file is not a database", which reads like a fault of the database); the private copy of
+// one committed state of an SQLite file that an import reads, made while the file's program may
+// write it; and the checks that such a file can be read whole.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ SqliteFault faultOf(const QSqlError& error);
 // read whole: WHY".
 QString damagedFileReason(const QString& path, const QString& why);
 // The reason given for the fault of a failed statement on the file at path: in use, damaged, a
-// collation not known, or (Other) the database's own text after the path.
+// collation not known, or (any other) the database's own text after the path.
 QString faultReason(SqliteFault fault, const QString& path, const QSqlError& error);
 
 // The reason given for a failed read of a source on db: on an SQLite file the fault's reason,
@@ -148,9 +149,9 @@ struct SqliteCopyState {
 // without its shared-memory index beside it in a folder this user may not write (with its log),
 // and a file that a program left amid a write when it stopped (with its journal, a hot journal,
 // whose write the copy's first read then undoes, as the program would on opening the file again;
-// the file itself is left as it is). A file written meanwhile without SQLite's locks (copied
-// over, for one) is Changed. InUse, Damaged, Changed, NotCopied or Other with the reason for the
-// user (the file named), or None with the state copied.
+// the file itself is left as it is); one of them written meanwhile without SQLite's locks
+// (copied over, for one) is Changed. InUse, Damaged, Changed, NotCopied or Other with the reason
+// for the user (the file named), or None with the state copied.
 SqliteFault copySqliteFile(const QString& path, const QString& copy, SqliteCopyState* state, QString* reason);
 
 // The state of an SQLite file this program made for itself (the copy of an Access file's tables):
