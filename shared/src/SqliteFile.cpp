@@ -425,7 +425,7 @@ QByteArray sqliteFileState(const QString& path)
     QByteArray commits;
     // A read opens the log and its index where the file has them (its headers are read there).
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        && sqlite3_exec(connection, kFirstRead, nullptr, nullptr, nullptr) == SQLITE_OK)
         commits = sourceState(connection).commits;
     sqlite3_close(connection);
     return commits;
