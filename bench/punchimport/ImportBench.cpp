@@ -25,6 +25,15 @@
 // PRAGMA under its text. For the figures of a large source:
 //   punch_import_bench --main 100000 --source 1500000 --day --every
 
+// With --locks every punch of the source, in rollback-journal mode, is imported while a connection
+// of its own (SQLite tells its connections' locks apart as it tells another program's) commits a
+// row into the source every 20 ms with a busy wait that outlasts any lock, as a program that
+// writes the file does: printed are the longest of its commits (the longest time the import kept
+// the source locked, and the commit's own time), beside the time the sqlite3 program takes to
+// read the same rows of the file (its output thrown away; the median of three), and the peak
+// resident memory of the import. For the figures of a large source:
+//   punch_import_bench --main 100000 --source 1500000 --locks
+//
 // With --mariadb the main database is the MariaDB database named by QZTEST_MYSQL_PORT, _USER,
 // _PASS and _DB (its DeviceUnit, DoorUnit, IOData, HolderData and AttendRule are made afresh and
 // the template's other tables made where missing: give it a database of its own); the source
@@ -32,7 +41,7 @@
 // database after deleting them. Run both forms back to back to compare the import on the two
 // databases.
 //
-//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb | [--day] [--every] [--repeat N]]
+//   punch_import_bench [--main N] [--source N] [--folder DIR] [--mariadb | --locks | [--day] [--every] [--repeat N]]
 #include "../WorkFolder.h"
 #include "../attendance/MariaDbSite.h"
 #include "PunchSite.h"
@@ -50,16 +59,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sqlite3.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -375,6 +389,74 @@ int timeChecks(const QString& mainCopy, const QString& source, const QDate& day,
     return 0;
 }
 
+// A program writing the source while it is imported: a connection of its own commits a row every
+// 20 ms, with a busy wait of ten minutes, and keeps the longest of its commits.
+class LockProbe {
+public:
+    explicit LockProbe(const QString& file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 600000);
+        m_ready = sqlite3_exec(m_db, "PRAGMA synchronous = OFF; CREATE TABLE IF NOT EXISTS LockProbe (n INTEGER)", nullptr,
+                               nullptr, nullptr)
+                  == SQLITE_OK;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const auto began = std::chrono::steady_clock::now();
+                if (sqlite3_exec(m_db, "BEGIN IMMEDIATE; INSERT INTO LockProbe VALUES (1); COMMIT", nullptr, nullptr, nullptr)
+                    != SQLITE_OK) {
+                    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    ++m_failed;
+                }
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                m_longest = std::max(m_longest.load(), took);
+                ++m_commits;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~LockProbe()
+    {
+        stop();
+        sqlite3_close(m_db);
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool ready() const { return m_ready; }
+    double longestSeconds() const { return m_longest; }
+    int commits() const { return m_commits; }
+    int failed() const { return m_failed; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0};
+    std::atomic<int> m_commits{0};
+    std::atomic<int> m_failed{0};
+    std::thread m_thread;
+};
+
+// The time the sqlite3 program takes to read every punch of the file as the import selects them,
+// its output thrown away; negative where it cannot run.
+double sqlite3ReadSeconds(const QString& file)
+{
+    QProcess sqlite3;
+    sqlite3.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3.start(QStringLiteral("sqlite3"),
+                  {file, QStringLiteral("SELECT DataNo, HolderNo, CardNo, IODate, IOTime, DeviceNo, DoorNo, No1, No2, No3, "
+                                        "No4, IOStatus, ManualCard FROM IOData ORDER BY DataNo")});
+    if (!sqlite3.waitForStarted() || !sqlite3.waitForFinished(-1) || sqlite3.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 // Linux keeps the peak resident set of a process (VmHWM); writing "5" to clear_refs starts it
@@ -398,6 +480,73 @@ double peakMemoryMiB()
     return -1;
 }
 
+// The --locks figures: every punch of the source, put in rollback-journal mode, imported into
+// main while LockProbe writes the source.
+int timeLocks(const QString& main, const QString& source)
+{
+    {
+        QSqlDatabase db = openFile(source, QStringLiteral("journal"));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            return 1;
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("journal"));
+    std::vector<double> reads;
+    for (int run = 0; run < 3; ++run)
+        reads.push_back(sqlite3ReadSeconds(source));
+    const double read = median(reads);
+    qz::punchimport::ImportCounts counts;
+    double importSeconds = 0;
+    double peakMiB = 0;
+    double longest = 0;
+    int commits = 0;
+    int failed = 0;
+    {
+        QSqlDatabase db = openFile(main, QStringLiteral("main"));
+        LockProbe probe(source);
+        if (!probe.ready()) {
+            std::fprintf(stderr, "cannot write the source\n");
+            return 1;
+        }
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
+        QString error;
+        if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
+            || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        importSeconds = timer.nsecsElapsed() / 1e9;
+        peakMiB = peakMemoryMiB();
+        probe.stop();
+        longest = probe.longestSeconds();
+        commits = probe.commits();
+        failed = probe.failed();
+        sourceDb.close();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("main"));
+    std::printf("source            %lld punches, %.0f MB, rollback journal\n", static_cast<long long>(counts.punchesSelected),
+                QFileInfo(source).size() / 1e6);
+    std::printf("import            %.2f s (open + import of every punch: %d appended, %d skipped)\n", importSeconds,
+                counts.appended, counts.skipped);
+    std::printf("longest commit    %.3f s of the writer's %d commits meanwhile (%d failed): the longest time the source "
+                "was locked, and the commit's own\n",
+                longest, commits, failed);
+    std::printf("sqlite3 read      %.3f s (the same rows, median of 3)%s\n", read,
+                read < 0 ? " -- the sqlite3 program did not run" : "");
+    if (read > 0)
+        std::printf("ratio             %.2f (goal: at most 1.5)\n", longest / read);
+    std::printf("import peak RSS   %.0f MiB (the whole program while importing)\n", peakMiB);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -415,12 +564,15 @@ int main(int argc, char** argv)
                       QStringLiteral("Time the opening of the source and the import of all its punches, with and without checks.")});
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of --day and --every."), QStringLiteral("N"),
                       QStringLiteral("3")});
+    parser.addOption({QStringLiteral("locks"),
+                      QStringLiteral("Time how long the import of every punch keeps the source locked for a program writing it.")});
     parser.process(app);
     const bool mariadb = parser.isSet(QStringLiteral("mariadb"));
     const bool oneDay = parser.isSet(QStringLiteral("day"));
     const bool every = parser.isSet(QStringLiteral("every"));
-    if (mariadb && (oneDay || every)) {
-        std::fprintf(stderr, "--day and --every run on a SQLite main database\n");
+    const bool locks = parser.isSet(QStringLiteral("locks"));
+    if (mariadb && (oneDay || every || locks)) {
+        std::fprintf(stderr, "--day, --every and --locks run on a SQLite main database\n");
         return 1;
     }
     const qint64 mainCount = parser.value(QStringLiteral("main")).toLongLong();
@@ -454,6 +606,8 @@ int main(int argc, char** argv)
     if (oneDay || every) // a day in the middle of the source's
         return timeChecks(floorMain, source, punchAt(sourceCount / 2, sourceStart).date, oneDay, every,
                           std::max(1, parser.value(QStringLiteral("repeat")).toInt()), dir);
+    if (locks)
+        return timeLocks(main, source);
 
     // The import.
     double importSeconds = 0;

@@ -28,8 +28,8 @@ const QuickEntryKind kEasyOverTime{{"frmTimeAttendanceEasyOverTime", "OverTime I
                                    1,
                                    "30"};
 
-// Overtime here may end when the work starts, and a flexible shift counts the whole span.
-constexpr leave::OverTimeRule kQuickRule{true, false};
+// A flexible shift counts the whole span here.
+constexpr leave::OverTimeRule kQuickRule{false};
 
 QString oneDecimal(double value)
 {
@@ -165,7 +165,7 @@ void TfrmTimeAttendanceEasyOverTime::loadDayArrangement()
         leave::loadDayPunches(m_db, m_day.holderNo, m_day.day).value_or(std::vector<leave::DayPunch>());
     if (punches.empty())
         return;
-    const leave::ProposedTimes proposal = leave::proposeOverTimeTimes(m_shift, punches, kQuickRule);
+    const leave::ProposedTimes proposal = leave::proposeOverTimeTimes(m_shift, punches);
     if (!proposal.proposed)
         return;
     edtFromTime->setText(proposal.from);

@@ -1,6 +1,7 @@
 #include "qz/SqliteFile.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -10,7 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -242,8 +243,8 @@ SourceState sourceState(sqlite3* connection)
 
 // What was proven of each SQLite file read (by the file SQLite opened), in one state of it: the
 // whole file's check, and the tables proven against their indexes. A state is known by its
-// identity where it had settled and stayed as it was while its read transaction began, else by
-// a key of that one read transaction, whose reads all see the file as it was when it began.
+// identity where it had settled and stayed as it was while its copy began, else by a key of that
+// one copy's own.
 struct ProvenState {
     QByteArray key;
     bool fileChecked = false;
@@ -251,16 +252,24 @@ struct ProvenState {
 };
 QMutex provenLock;
 QHash<QString, ProvenState> provenStates;
-// The state each connection's read transaction reads, by the connection's name: the file read
-// and the key of its state, the state's identity or one of the transaction's own.
+// The state that each connection to a private copy reads, by the connection's name: the file
+// copied and the key of its state, and the identity of the copy itself, which the connections of
+// a proof's passes read beside it.
 struct ReadState {
     QString file;
     QByteArray key;
     bool ownKey = false;
-    QByteArray identity; // of the file as the transaction began
+    QByteArray identity; // of the copy the connection reads
 };
 QHash<QString, ReadState> readStates;
-quint64 readTransactions = 0;
+quint64 ownKeys = 0;
+
+// A key of one copy's own.
+QByteArray newOwnKey()
+{
+    const QMutexLocker locker(&provenLock);
+    return QByteArray("copy ") + QByteArray::number(++ownKeys);
+}
 
 // Whether the table (the whole file's check where empty) was proven in the state of file known by key.
 bool provenBefore(const QString& file, const QByteArray& key, const QString& table)
@@ -285,6 +294,91 @@ void rememberProven(const QString& file, const QByteArray& key, const QString& t
         state.tables.insert(table);
 }
 
+// The reason of a failed call of SQLite's file layer: the system's, where it gave one.
+QString layerFailure(int result, int failure)
+{
+    return failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : QString::fromUtf8(sqlite3_errstr(result));
+}
+
+// A file of SQLite's own file layer (its default VFS), opened read-only under the name SQLite
+// makes of a database file's: the file itself, or its journal or log (side "-journal" or "-wal").
+// SQLite counts its descriptor with those of its own connections to the file, and keeps it where
+// another connection of this program holds locks on the file until those are gone (closing a
+// descriptor ends every lock the program holds on the file); closed, and so unlocked, when it goes.
+class LayerFile {
+public:
+    explicit LayerFile(const QString& path, const char* side = "")
+    {
+        sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_name = sqlite3_create_filename(name.constData(), (name + "-journal").constData(), (name + "-wal").constData(),
+                                         0, nullptr);
+        m_space = std::make_unique<std::max_align_t[]>((size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1)
+                                                       / sizeof(std::max_align_t));
+        const bool journal = qstrcmp(side, "-journal") == 0;
+        const bool log = qstrcmp(side, "-wal") == 0;
+        int flags = SQLITE_OPEN_READONLY
+                    | (journal ? SQLITE_OPEN_MAIN_JOURNAL : log ? SQLITE_OPEN_WAL : SQLITE_OPEN_MAIN_DB);
+        const char* const opened =
+            !m_name ? nullptr : journal ? sqlite3_filename_journal(m_name) : log ? sqlite3_filename_wal(m_name) : m_name;
+        errno = 0;
+        m_result = opened ? vfs->xOpen(vfs, opened, file(), flags, &flags) : SQLITE_NOMEM;
+        m_errno = errno;
+    }
+    ~LayerFile()
+    {
+        if (m_space && file()->pMethods)
+            file()->pMethods->xClose(file());
+        sqlite3_free_filename(m_name);
+    }
+    LayerFile(const LayerFile&) = delete;
+    LayerFile& operator=(const LayerFile&) = delete;
+
+    bool isOpen() const { return m_result == SQLITE_OK; }
+    sqlite3_file* file() const { return reinterpret_cast<sqlite3_file*>(m_space.get()); }
+    QString error() const { return m_space ? layerFailure(m_result, m_errno) : QStringLiteral("SQLite has no file layer"); }
+
+private:
+    sqlite3_filename m_name = nullptr;
+    std::unique_ptr<std::max_align_t[]> m_space; // zeroed: no methods until it opened
+    int m_result = SQLITE_ERROR;
+    int m_errno = 0;
+};
+
+// The read that opens a file's log and its index where it has them.
+const char* const kFirstRead = "SELECT 1 FROM sqlite_schema LIMIT 1";
+
+// A connection of SQLite's own, closed when it goes; its failures as the Qt driver gives them.
+struct Connection {
+    sqlite3* db = nullptr;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { sqlite3_close_v2(db); }
+    int open(const QString& path, int flags)
+    {
+        const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        sqlite3_extended_result_codes(db, 1);
+        return result;
+    }
+    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    QSqlError error(int result) const
+    {
+        return QSqlError(QString(), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(result)),
+                         QSqlError::StatementError, QString::number(db ? sqlite3_extended_errcode(db) : result));
+    }
+};
+
+// Why a file of size bytes in pages of pageSize was cut short, or empty where it ends with a page.
+QString cutShort(qint64 size, qint64 pageSize)
+{
+    if (pageSize > 0 && size % pageSize == 0)
+        return {};
+    return QStringLiteral("the file ends inside a page (%1 bytes in pages of %2): it was cut short.").arg(size).arg(pageSize);
+}
+
 } // namespace
 
 bool startsAsSqliteDatabase(const QByteArray& bytes)
@@ -307,37 +401,21 @@ bool isSqliteDatabaseFile(const QString& path, QString* reason)
 bool readFileStart(const QString& path, int size, QByteArray* bytes, QString* error)
 {
     bytes->clear();
-    sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
-    if (!vfs) {
-        *error = QStringLiteral("SQLite has no file layer");
-        return false;
-    }
-    // Opened as a main database, so that SQLite counts the descriptor with those of its own
-    // connections to the file; the name as SQLite makes names of database files.
-    const sqlite3_filename name = sqlite3_create_filename(QFile::encodeName(path).constData(), "", "", 0, nullptr);
-    const auto space = std::make_unique<std::max_align_t[]>((size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1)
-                                                            / sizeof(std::max_align_t));
-    auto* const file = reinterpret_cast<sqlite3_file*>(space.get());
-    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB;
-    errno = 0;
-    int result = name ? vfs->xOpen(vfs, name, file, flags, &flags) : SQLITE_NOMEM;
-    int failure = errno;
+    const LayerFile file(path);
+    int result = file.isOpen() ? SQLITE_OK : SQLITE_CANTOPEN;
+    sqlite3_file* const opened = file.file();
     sqlite3_int64 length = 0;
+    errno = 0;
     if (result == SQLITE_OK)
-        result = file->pMethods->xFileSize(file, &length);
+        result = opened->pMethods->xFileSize(opened, &length);
     if (result == SQLITE_OK && length > 0) {
         bytes->resize(qsizetype(std::min<sqlite3_int64>(size, length)));
-        errno = 0;
-        result = file->pMethods->xRead(file, bytes->data(), int(bytes->size()), 0);
-        failure = errno;
+        result = opened->pMethods->xRead(opened, bytes->data(), int(bytes->size()), 0);
     }
-    if (file->pMethods)
-        file->pMethods->xClose(file);
-    sqlite3_free_filename(name);
     if (result == SQLITE_OK)
         return true;
     bytes->clear();
-    *error = failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : QString::fromUtf8(sqlite3_errstr(result));
+    *error = file.isOpen() ? layerFailure(result, errno) : file.error();
     return false;
 }
 
@@ -347,7 +425,7 @@ QByteArray sqliteFileState(const QString& path)
     QByteArray commits;
     // A read opens the log and its index where the file has them (its headers are read there).
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        && sqlite3_exec(connection, kFirstRead, nullptr, nullptr, nullptr) == SQLITE_OK)
         commits = sourceState(connection).commits;
     sqlite3_close(connection);
     return commits;
@@ -400,6 +478,8 @@ QString faultReason(SqliteFault fault, const QString& path, const QSqlError& err
                               "here; the file itself may be sound.")
             .arg(path, error.databaseText());
     case SqliteFault::None:
+    case SqliteFault::Changed:
+    case SqliteFault::NotCopied:
     case SqliteFault::Other:
         break;
     }
@@ -422,22 +502,25 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         return fault == SqliteFault::InUse ? fault : SqliteFault::Damaged;
     }
     // SQLite writes its file in whole pages, with a write-ahead log as without one.
-    const qint64 pageSize = query.value(0).toLongLong();
-    const qint64 size = QFileInfo(path).size();
-    if (pageSize <= 0 || size % pageSize != 0) {
-        *reason = damagedFileReason(path, QStringLiteral("the file ends inside a page (%1 bytes in pages of %2): it was "
-                                                         "cut short.")
-                                              .arg(size)
-                                              .arg(pageSize));
+    const QString file = openedFile(db);
+    if (const QString cut = cutShort(QFileInfo(file.isEmpty() ? path : file).size(), query.value(0).toLongLong());
+        !cut.isEmpty()) {
+        *reason = damagedFileReason(path, cut);
         return SqliteFault::Damaged;
     }
     query.finish();
-    // Once for each settled state of the file: the check of a state unchanged from its start to
-    // its end holds for that state.
-    const QString file = openedFile(db);
-    const SourceState state = sourceState(sqliteHandle(db));
-    const QByteArray key = state.settled ? state.identity : QByteArray();
-    if (provenBefore(file, key, QString()))
+    // Once for each state of the file: the check of the copy of a state holds for that state.
+    QByteArray key;
+    QString copied = file;
+    {
+        const QMutexLocker locker(&provenLock);
+        const auto named = readStates.constFind(db.connectionName());
+        if (named != readStates.constEnd()) {
+            key = named->key;
+            copied = named->file;
+        }
+    }
+    if (provenBefore(copied, key, QString()))
         return SqliteFault::None;
     QSqlError error;
     QString fault;
@@ -466,9 +549,8 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
         *reason = damagedFileReason(path, fault);
         return SqliteFault::Damaged;
     }
-    // A state that had not settled is not remembered: its file need not be looked at again.
-    if (wholeFile && !key.isEmpty() && sourceState(sqliteHandle(db)).identity == state.identity)
-        rememberProven(file, key, QString());
+    if (wholeFile)
+        rememberProven(copied, key, QString());
     return SqliteFault::None;
 }
 
@@ -747,6 +829,8 @@ EntryCount entryCount(const QVariant& value)
     return entries;
 }
 
+const char* const kIndexEntries = "qz_index_entries";
+
 // Makes qz_index_entries known to the SQLite connection db, where it is not yet (a function made
 // again ends the statements prepared on the connection); false where db is not one.
 bool addIndexEntries(const QSqlDatabase& db)
@@ -757,8 +841,8 @@ bool addIndexEntries(const QSqlDatabase& db)
     QSqlQuery q(db);
     if (execSourceRead(q, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'qz_index_entries'")) && q.next())
         return true;
-    return sqlite3_create_function_v2(connection, "qz_index_entries", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+    return sqlite3_create_function_v2(connection, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                      indexEntriesStep, indexEntriesFinal, nullptr)
            == SQLITE_OK;
 }
 
@@ -878,41 +962,70 @@ bool runPass(QSqlQuery& q, const Pass& pass, QVariantList* row, QSqlError* error
     return true;
 }
 
-// Runs a pass on a connection of its own to file, in a read transaction that begins before it
-// counts down begun, once it is decided that the transaction reads the state it should. A
-// connection that cannot begin to read within a moment (another program about to write) leaves
-// its pass to the read's own connection.
+// Runs a pass on the SQLite connection db and appends its one row to row (its values texts
+// bound to its placeholders), or false with the failure in error.
+bool runPass(const Connection& db, const Pass& pass, QVariantList* row, QSqlError* error)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = pass.sql.toUtf8();
+    int result = sqlite3_prepare_v2(db.db, sql.constData(), int(sql.size()), &statement, nullptr);
+    for (int i = 0; result == SQLITE_OK && i < pass.values.size(); ++i) {
+        const QByteArray text = pass.values.at(i).toString().toUtf8();
+        result = sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                *row << qint64(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                *row << sqlite3_column_double(statement, i);
+                break;
+            case SQLITE_NULL:
+                *row << QVariant();
+                break;
+            default:
+                *row << QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
+                                   sqlite3_column_bytes(statement, i));
+            }
+        }
+        result = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (result == SQLITE_OK)
+        return true;
+    *error = db.error(result);
+    return false;
+}
+
+// Runs a pass on a read-only connection of its own to file (one of SQLite's, so that no thread
+// but the read's own touches Qt's list of connections), in a read transaction that begins before
+// it counts down begun, once it is decided that the transaction reads the state it should. A
+// connection that cannot begin to read within a moment leaves its pass to the read's own
+// connection.
 void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision)
 {
-    const QString name = QStringLiteral("source-proof-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=500"));
-        const bool open = db.open() && db.transaction();
-        {
-            QSqlQuery q(db);
-            aside->began = open && execSourceRead(q, QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"))
-                           && addIndexEntries(db);
-            q.finish();
-            decision->begun.count_down();
-            decision->decided.wait();
-            if (aside->began && decision->go)
-                runPass(q, *aside->pass, &aside->row, &aside->error);
-        }
-        if (open)
-            db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    Connection db;
+    aside->began = db.open(file, SQLITE_OPEN_READONLY) == SQLITE_OK
+                   && sqlite3_busy_timeout(db.db, 500) == SQLITE_OK && db.exec("BEGIN") == SQLITE_OK
+                   && db.exec(kFirstRead) == SQLITE_OK
+                   && sqlite3_create_function_v2(db.db, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                 nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+                          == SQLITE_OK;
+    decision->begun.count_down();
+    decision->decided.wait();
+    if (aside->began && decision->go)
+        runPass(db, *aside->pass, &aside->row, &aside->error);
 }
 
 // Runs the passes of a proof and gives the row of each, or false with the failure in error. Where
-// db reads the file in a read transaction (SourceReadTransaction), the first pass runs on db and
-// each other on a connection of its own to the same file in a thread of its own, where those
-// connections all read the state db reads (the file unchanged since db's transaction began, by
-// its identity, once they all have begun to read); otherwise all of them run on db, one after
-// another.
+// db reads a private copy that SourceCopyReads names, the first pass runs on db and each other on
+// a connection of its own to the same copy in a thread of its own, where those connections all
+// read the state db reads (the copy unchanged since it was named, by its identity, once they all
+// have begun to read); otherwise all of them run on db, one after another.
 bool runPasses(const QSqlDatabase& db, const std::vector<Pass>& passes, std::vector<QVariantList>* rows, QSqlError* error)
 {
     rows->assign(passes.size(), {});
@@ -1150,11 +1263,15 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
             *reason = faultReason(fault, db.databaseName(), q.lastError());
         return fault == SqliteFault::Other ? SqliteFault::None : fault;
     }
-    const QString file = openedFile(db);
+    QString file = openedFile(db);
     QByteArray key;
     {
         const QMutexLocker locker(&provenLock);
-        key = readStates.value(db.connectionName()).key;
+        const auto named = readStates.constFind(db.connectionName());
+        if (named != readStates.constEnd()) {
+            file = named->file;
+            key = named->key;
+        }
     }
     for (const QString& table : tables) {
         if (provenBefore(file, key, table))
@@ -1166,48 +1283,277 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
     return SqliteFault::None;
 }
 
-SourceReadTransaction::SourceReadTransaction(QSqlDatabase db) : m_db(std::move(db))
+namespace {
+
+// Copies the open layer file into the new file to, a block at a time; false with the reason. A
+// read past the file's end (the file made shorter meanwhile) sets shortened and ends the copy.
+bool copyLayerFile(sqlite3_file* from, const QString& to, bool* shortened, QString* error)
+{
+    sqlite3_int64 size = 0;
+    int result = from->pMethods->xFileSize(from, &size);
+    if (result != SQLITE_OK) {
+        *error = layerFailure(result, errno);
+        return false;
+    }
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        *error = target.errorString();
+        return false;
+    }
+    std::vector<char> block(size_t(1) << 20);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int length = int(std::min<sqlite3_int64>(sqlite3_int64(block.size()), size - at));
+        errno = 0;
+        result = from->pMethods->xRead(from, block.data(), length, at);
+        if (result == SQLITE_IOERR_SHORT_READ) {
+            *shortened = true;
+            return true;
+        }
+        if (result != SQLITE_OK) {
+            *error = layerFailure(result, errno);
+            return false;
+        }
+        if (target.write(block.data(), length) != length) {
+            *error = target.errorString();
+            return false;
+        }
+        at += length;
+    }
+    // The copy is whole only once its buffered bytes reached the file (a full disk fails here).
+    if (!target.flush()) {
+        *error = target.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The device, inode, size and modification time of the file at path, by its name (which opens
+// nothing); "-" where there is none. Not its change time: SQLite gives a journal or log it opens
+// for the administrator the file's owner again, which changes it.
+QByteArray fileStamp(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return "-";
+    QByteArray stamp;
+    for (const qint64 value : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                               qint64(info.st_mtim.tv_nsec)})
+        stamp += QByteArray::number(value) + ' ';
+    return stamp;
+}
+
+QString notCopiedReason(const QString& path, const QString& copy, const QString& why)
+{
+    return QStringLiteral("%1 cannot be copied for reading into the folder %2: %3")
+        .arg(path, QFileInfo(copy).absolutePath(), why);
+}
+
+QString changedReason(const QString& path)
+{
+    return QStringLiteral("%1 changed while it was copied for reading, though SQLite's lock kept its programs from "
+                          "writing it: another program wrote it without that lock, as one that copies another file "
+                          "over it does. Nothing of it was read; import again once it is no longer written that way.")
+        .arg(path);
+}
+
+// Copies the SQLite file at path, and the file beside it named by side ("-wal" or "-journal")
+// where there is one, into copy and its namesake, byte for byte through SQLite's file layer,
+// under the read lock SQLite takes on the file, waited for as long as a read's busy wait: no
+// program writes either through SQLite meanwhile. A journal is copied only where no program
+// holds the file's reserved lock: one that does is amid a write, of which the file holds nothing
+// yet, and keeps the journal to itself; otherwise the journal is hot, left by a program that
+// stopped amid a write. Changed where either file changed meanwhile.
+SqliteFault copyLockedFile(const QString& path, const QString& copy, const char* side, QString* reason)
+{
+    LayerFile file(path);
+    if (!file.isOpen()) {
+        *reason = QStringLiteral("%1 cannot be opened: %2").arg(path, file.error());
+        return SqliteFault::Other;
+    }
+    sqlite3_file* const opened = file.file();
+    const QDeadlineTimer wait(kSourceBusyWaitMs);
+    int locked = SQLITE_BUSY;
+    while ((locked = opened->pMethods->xLock(opened, SQLITE_LOCK_SHARED)) == SQLITE_BUSY && !wait.hasExpired())
+        QThread::msleep(20);
+    if (locked == SQLITE_BUSY) {
+        *reason = faultReason(SqliteFault::InUse, path, QSqlError(QString(), QStringLiteral("database is locked")));
+        return SqliteFault::InUse;
+    }
+    if (locked != SQLITE_OK) {
+        *reason = QStringLiteral("%1 cannot be locked for reading: %2").arg(path, layerFailure(locked, 0));
+        return SqliteFault::Other;
+    }
+    int reserved = 0;
+    if (qstrcmp(side, "-journal") == 0 && opened->pMethods->xCheckReservedLock(opened, &reserved) != SQLITE_OK)
+        reserved = 1;
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray before = fileStamp(name) + '/' + fileStamp(name + side);
+    bool shortened = false;
+    QString why;
+    if (!copyLayerFile(opened, copy, &shortened, &why)) {
+        *reason = notCopiedReason(path, copy, why);
+        return SqliteFault::NotCopied;
+    }
+    if (!reserved && fileStamp(name + side) != "-") {
+        LayerFile beside(path, side);
+        if (!beside.isOpen() || !copyLayerFile(beside.file(), copy + QLatin1String(side), &shortened, &why)) {
+            *reason = notCopiedReason(path + QLatin1String(side), copy, beside.isOpen() ? why : beside.error());
+            return SqliteFault::NotCopied;
+        }
+    }
+    if (shortened || fileStamp(name) + '/' + fileStamp(name + side) != before) {
+        *reason = changedReason(path);
+        return SqliteFault::Changed;
+    }
+    return SqliteFault::None;
+}
+
+// Whether SQLite cannot read the SQLite file at path, which starts with head, where it lies: a
+// file in WAL mode is read through the shared-memory index beside it (its -shm file), which
+// SQLite makes when it is missing; in a folder this user may not write, it cannot, and refuses
+// the file, sound as it is, as "unable to open database file" (its log, the -wal file, beside it)
+// or "attempt to write a readonly database" (none).
+bool unreadableInPlace(const QString& path, const QByteArray& head)
+{
+    const QByteArray versions = head.mid(18, 2); // the versions that write and read it: 2 in WAL mode
+    return versions == QByteArrayLiteral("\2\2") && !QFileInfo::exists(path + QStringLiteral("-shm"))
+        && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+// Copies the SQLite file at path, that a program left amid a write when it stopped, with its hot
+// journal, and undoes that write on the copy, as the program does when it opens the file again:
+// the copy then holds what was last committed.
+SqliteFault copyInterrupted(const QString& path, const QString& copy, QString* reason)
+{
+    const auto interrupted = [&](const QString& why) {
+        *reason = QStringLiteral("%1 was left amid a write by a program that stopped (the write's journal %1-journal "
+                                 "lies beside it), and that write cannot be undone on a copy of it: %2. Import again "
+                                 "once that program has opened the file again, which undoes the write, or import from "
+                                 "a copy that program made of it.")
+                      .arg(path, why);
+        return SqliteFault::NotCopied;
+    };
+    if (const SqliteFault fault = copyLockedFile(path, copy, "-journal", reason); fault != SqliteFault::None)
+        return fault == SqliteFault::NotCopied ? interrupted(*reason) : fault;
+    Connection copied;
+    int result = copied.open(copy, SQLITE_OPEN_READWRITE);
+    if (result == SQLITE_OK)
+        result = copied.exec(kFirstRead);
+    return result == SQLITE_OK ? SqliteFault::None : interrupted(copied.error(result).databaseText());
+}
+
+} // namespace
+
+SqliteFault copySqliteFile(const QString& path, const QString& copy, SqliteCopyState* state, QString* reason)
+{
+    QByteArray head;
+    QString unread;
+    if (!readFileStart(path, 20, &head, &unread)) {
+        *reason = QStringLiteral("%1 cannot be opened: %2").arg(path, unread);
+        return SqliteFault::Other;
+    }
+    *state = {QFileInfo(path).absoluteFilePath(), newOwnKey(), true};
+    if (unreadableInPlace(path, head)) {
+        const SqliteFault fault = copyLockedFile(path, copy, "-wal", reason);
+        if (fault != SqliteFault::Changed || !QFileInfo::exists(path + QStringLiteral("-shm")))
+            return fault;
+        // A program opened the file meanwhile, making its index: SQLite reads it where it lies now.
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-wal"));
+    }
+    Connection source;
+    const auto failed = [&](int result) {
+        const QSqlError error = source.error(result);
+        const SqliteFault fault = faultOf(error);
+        *reason = faultReason(fault, path, error);
+        return fault;
+    };
+    int result = source.open(path, SQLITE_OPEN_READONLY);
+    if (result != SQLITE_OK)
+        return failed(result);
+    sqlite3_busy_timeout(source.db, kSourceBusyWaitMs);
+    const QString file = QFile::decodeName(sqlite3_db_filename(source.db, "main"));
+    state->file = file;
+    // A read before the transaction opens the file's log and its index where it has them, so that
+    // the state is looked at alike before the transaction and in it.
+    result = source.exec(kFirstRead);
+    const SourceState before = sourceState(source.db);
+    if (result == SQLITE_OK && (result = source.exec("BEGIN")) == SQLITE_OK)
+        result = source.exec(kFirstRead);
+    if (result == SQLITE_READONLY_ROLLBACK) {
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        return copyInterrupted(path, copy, reason);
+    }
+    if (result != SQLITE_OK)
+        return failed(result);
+    // The transaction reads the file as it is at its first read, here: the state known before
+    // and after it, where that state had settled and stayed as it was; else one of its own.
+    if (before.settled && !before.identity.isEmpty() && sourceState(source.db).identity == before.identity)
+        *state = {file, before.identity, false};
+    sqlite3_stmt* pages = nullptr;
+    result = sqlite3_prepare_v2(source.db, "PRAGMA page_size", -1, &pages, nullptr);
+    const qint64 pageSize = result == SQLITE_OK && sqlite3_step(pages) == SQLITE_ROW ? sqlite3_column_int64(pages, 0) : 0;
+    sqlite3_finalize(pages);
+    // SQLite writes its file in whole pages, with a write-ahead log as without one; a copy is
+    // made of whole pages, so a file cut short is told here.
+    if (const QString cut = cutShort(QFileInfo(path).size(), pageSize); !cut.isEmpty()) {
+        *reason = damagedFileReason(path, cut);
+        return SqliteFault::Damaged;
+    }
+    Connection target;
+    result = target.open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A private copy read once: no journal, no wait for the disk.
+    if (result == SQLITE_OK && (result = target.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF")) == SQLITE_OK) {
+        sqlite3_backup* const backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_extended_errcode(target.db);
+        const int finished = backup ? sqlite3_backup_finish(backup) : result;
+        if (result == SQLITE_DONE)
+            result = finished;
+    }
+    // The file is free again: the rest is the copy's.
+    source.exec("COMMIT");
+    if (result != SQLITE_OK) {
+        // Pages SQLite cannot read are the file's; anything else, the copy's.
+        const int code = result & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            *reason = damagedFileReason(path, QString::fromUtf8(sqlite3_errstr(result)));
+            return SqliteFault::Damaged;
+        }
+        *reason = notCopiedReason(path, copy, QString::fromUtf8(target.db ? sqlite3_errmsg(target.db) : sqlite3_errstr(result)));
+        return SqliteFault::NotCopied;
+    }
+    // The copy of a file in WAL mode says so in its header: it is read without a log.
+    if ((result = target.exec("PRAGMA journal_mode = DELETE")) != SQLITE_OK) {
+        *reason = notCopiedReason(path, copy, QString::fromUtf8(sqlite3_errmsg(target.db)));
+        return SqliteFault::NotCopied;
+    }
+    return SqliteFault::None;
+}
+
+SqliteCopyState privateFileState(const QString& file) { return {QFileInfo(file).absoluteFilePath(), newOwnKey(), true}; }
+
+SourceCopyReads::SourceCopyReads(QSqlDatabase db, const SqliteCopyState& state) : m_db(std::move(db))
 {
     sqlite3* const connection = m_db.driverName() == QLatin1String("QSQLITE") ? sqliteHandle(m_db) : nullptr;
     if (!connection)
         return;
-    // A read before the transaction opens the file's log and its index where it has them, so
-    // that the state is looked at alike before the transaction and in it.
-    const QString first = QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1");
-    QSqlQuery q(m_db);
-    execSourceRead(q, first);
-    q.finish();
-    // The transaction reads the file as it is at its first read, here: the state known before
-    // and after it, where that state had settled and stayed as it was; else one of its own.
-    const SourceState before = sourceState(connection);
-    m_open = m_db.transaction();
-    if (!m_open)
-        return;
-    const bool read = execSourceRead(q, first);
-    q.finish();
-    const bool known = read && before.settled && !before.identity.isEmpty()
-                       && sourceState(connection).identity == before.identity;
-    const QString file = openedFile(m_db);
+    sqlite3_exec(connection, kFirstRead, nullptr, nullptr, nullptr);
+    const QByteArray identity = sourceState(connection).identity;
     const QMutexLocker locker(&provenLock);
-    readStates.insert(m_db.connectionName(),
-                      known ? ReadState{file, before.identity, false, before.identity}
-                            : ReadState{file, QByteArray("read transaction ") + QByteArray::number(++readTransactions), true,
-                                        before.identity});
+    readStates.insert(m_db.connectionName(), ReadState{state.file, state.key, state.ownKey, identity});
+    m_named = true;
 }
 
-SourceReadTransaction::~SourceReadTransaction()
+SourceCopyReads::~SourceCopyReads()
 {
-    if (!m_open)
+    if (!m_named)
         return;
-    {
-        // What was proven under a key of this transaction's own holds for no other.
-        const QMutexLocker locker(&provenLock);
-        const ReadState state = readStates.take(m_db.connectionName());
-        if (state.ownKey && provenStates.value(state.file).key == state.key)
-            provenStates.remove(state.file);
-    }
-    // A read transaction ends alike either way; COMMIT leaves a read still under way unharmed.
-    m_db.commit();
+    // What was proven under a key of a copy's own holds for no other.
+    const QMutexLocker locker(&provenLock);
+    const ReadState state = readStates.take(m_db.connectionName());
+    if (state.ownKey && provenStates.value(state.file).key == state.key)
+        provenStates.remove(state.file);
 }
 
 } // namespace qz

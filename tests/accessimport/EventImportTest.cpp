@@ -3,18 +3,22 @@
 // back under a new number, or its old number went to another door), unreadable rows and card
 // numbers that are no whole numbers skipped and named, the last minute of the range included,
 // and nothing stored when the main database refuses a row.
+#include "AfterInserts.h"
 #include "DamagedEvents.h"
 #include "DamagedSqlite.h"
 #include "DevicePunch.h"
 #include "SourceFixture.h"
 #include "SqliteWriter.h"
 
+#include "qz/accessimport/AutoImport.h"
 #include "qz/accessimport/DoorImport.h"
 #include "qz/accessimport/EventImport.h"
 #include "qz/punchimport/PunchImport.h"
 #include "qz/punchimport/SourceDatabase.h"
 
 #include <QFileInfo>
+
+#include <functional>
 
 using namespace qz::accessimport;
 
@@ -425,47 +429,138 @@ TEST_F(EventImportTest, ASourceWhoseTableDisagreesWithAnyOfItsIndexesIsRefusedAs
     EXPECT_EQ(counts.read, 400);
 }
 
-// A product's file that its program writes while its door events are imported, in
-// rollback-journal mode and in WAL mode: the program moves ten events of 2026-03-05 to the end of
-// the table in each commit (every committed state holds the day's 400), told to do so while the
-// import reads the events, every 50 events read. The read holds SQLite's lock on the file from
-// its first event to its last: without a log each commit waits (here it gives up at once); in
-// WAL mode each commits and the log's frames the import reads stay (a checkpoint that restarts
-// the log cannot complete). Either way the import stores the state it began to read whole; once
-// it has ended, the commit goes through and the log restarts.
-TEST_F(EventImportTest, ASourceItsProgramWritesIsReadInTheStateItsReadBegan)
+// The imports of a product's file: the door event import and the automatic import of the events
+// of 2026-03-02 to 2026-03-12, both of them reading the file through its source connection.
+struct FileImport {
+    const char* name;
+    std::function<bool(QSqlDatabase& main, const QString& file, EventCounts* counts, QString* error)> import;
+};
+
+std::vector<FileImport> fileImports()
 {
-    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
-        SCOPED_TRACE(c.journal);
-        const QString file = m_folder.filePath(QStringLiteral("events-%1.db").arg(QLatin1String(c.journal)));
-        qztest::writeEventFile(file, qztest::EventDamage::None);
-        qztest::SqliteWriter writer(file);
-        ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
-        ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
-        for (const auto& [from, to, events] : {std::tuple{QDate(2026, 3, 5), QDate(2026, 3, 5), 400},
-                                               {QDate(2026, 3, 1), QDate(2026, 3, 31), 6000}}) {
-            qz::accessimport::SourceSettings settings;
-            settings.path = file;
-            const auto source = makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
-            QString error;
-            ASSERT_TRUE(source->open(&error)) << error.toStdString();
+    return {{"door event import",
+             [](QSqlDatabase& main, const QString& file, EventCounts* counts, QString* error) {
+                 SourceSettings settings;
+                 settings.path = file;
+                 const auto source =
+                     makeSourceConnection(Build::GAVREL, settings, qztest::kReaderProgram, eventTables(Build::GAVREL));
+                 return source->open(error)
+                        && importEventRange(Build::GAVREL, main, source->db(), QDate(2026, 3, 2), QDate(2026, 3, 12),
+                                            counts, error);
+             }},
+            {"automatic import", [](QSqlDatabase& main, const QString& file, EventCounts* counts, QString* error) {
+                 SourceSettings settings;
+                 settings.path = file;
+                 AutoImporter importer(qztest::kReaderProgram);
+                 return importer.attempt(main, settings, QDate(2026, 3, 12), 10, counts, error)
+                        == AutoImporter::Outcome::Completed;
+             }}};
+}
+
+// A product's file that its program writes while its door events are imported, by the door
+// event import and by the automatic import, in rollback-journal mode and in WAL mode: the program
+// moves ten events of 2026-03-05 to the end of the table in each commit (every committed state
+// holds the day's 400), told to do so while the import writes the events into the main database,
+// every 50 events stored. The import reads a copy of one state of the file, taken under SQLite's
+// lock, and holds no lock on the file while it writes the main database: each commit goes
+// through at once, without a busy wait, and in WAL mode the log restarts. The import stores the
+// state it copied whole.
+TEST_F(EventImportTest, AProductsFileIsFreeWhileItsEventsAreStored)
+{
+    for (const qztest::WriteWhileImported& c : qztest::writesWhileImported("IOData", "IODate", "2026-03-05")) {
+        for (const FileImport& i : fileImports()) {
+            SCOPED_TRACE(std::string(c.journal) + ", " + i.name);
+            mainScript("DELETE FROM IOData;");
+            const QString file = m_folder.filePath(QStringLiteral("events-%1.db").arg(QLatin1String(c.journal)));
+            qztest::writeEventFile(file, qztest::EventDamage::None);
+            qztest::SqliteWriter writer(file);
+            ASSERT_EQ(writer.journal(c.journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(c.journal).toLower()));
+            ASSERT_EQ(writer.run(qztest::moveTenRows("IOData", "IODate", "2026-03-05")), QStringLiteral("ok"));
             QStringList answers;
-            const auto write = [&](int done, int) {
-                if (done % 50 != 1)
-                    return;
-                answers << writer.runOrRollBack(c.whileRead);
-            };
+            const qztest::AfterInserts written(m_main.db(), "IOData", [&](int stored) {
+                if (stored % 50 == 1)
+                    answers << writer.runOrRollBack(c.write);
+            });
             EventCounts counts;
-            FailedSide side = FailedSide::Main;
-            EXPECT_TRUE(importEventRange(Build::GAVREL, m_main.db(), source->db(), from, to, &counts, &error, write, &side))
-                << error.toStdString();
-            EXPECT_EQ(counts.read, events);
-            EXPECT_EQ(counts.stored + counts.present, events);
-            EXPECT_EQ(answers.size(), (events + 49) / 50);
+            QString error;
+            EXPECT_TRUE(i.import(m_main.db(), file, &counts, &error)) << error.toStdString();
+            EXPECT_EQ(counts.read, 4400) << "the 2nd to the 12th";
+            EXPECT_EQ(counts.stored, 4400);
+            EXPECT_EQ(answers.size(), 88);
             for (const QString& answer : answers)
                 EXPECT_TRUE(answer.startsWith(QLatin1String(c.answered))) << answer.toStdString();
-            EXPECT_TRUE(writer.run(c.afterRead).startsWith(QLatin1String(c.answeredAfter)));
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate = '2026-03-05'"), QStringList{"400"});
         }
+    }
+}
+
+// A product's file that its program keeps locked for a write is in use, and is never called a
+// file without the table read: the table check reads no empty answer of a locked file as a table
+// missing, and the door event import and the automatic import say the file is in use, storing
+// nothing; once the write is committed, they import it.
+TEST_F(EventImportTest, ASourceItsProgramKeepsLockedIsInUseNeverWithoutItsTable)
+{
+    const QString file = m_folder.filePath(QStringLiteral("events.db"));
+    qztest::writeEventFile(file, qztest::EventDamage::None);
+    qztest::SqliteWriter writer(file);
+    ASSERT_EQ(writer.run(QStringLiteral("BEGIN EXCLUSIVE")), QStringLiteral("ok"));
+    const QString inUse = file + QStringLiteral(" is in use: another program keeps it locked");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locked"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(db.open());
+        QString error;
+        EXPECT_FALSE(checkSourceTables(db, eventTables(Build::GAVREL), &error));
+        EXPECT_TRUE(error.startsWith(inUse)) << error.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locked"));
+    const QStringList before = rows(kPunches);
+    for (const FileImport& i : fileImports()) {
+        SCOPED_TRACE(i.name);
+        EventCounts counts;
+        QString error;
+        EXPECT_FALSE(i.import(m_main.db(), file, &counts, &error));
+        EXPECT_TRUE(error.startsWith(inUse)) << error.toStdString();
+        EXPECT_EQ(rows(kPunches), before);
+    }
+    ASSERT_EQ(writer.run(QStringLiteral("COMMIT")), QStringLiteral("ok"));
+    for (const FileImport& i : fileImports()) {
+        SCOPED_TRACE(i.name);
+        mainScript("DELETE FROM IOData;");
+        EventCounts counts;
+        QString error;
+        EXPECT_TRUE(i.import(m_main.db(), file, &counts, &error)) << error.toStdString();
+        EXPECT_EQ(counts.stored, 4400);
+    }
+}
+
+// A product's file whose program was killed amid a write (the events of 2026-03-02 to 2026-03-12
+// moved, part of them in the file already, the pages they replaced in the hot journal beside
+// it) is read as it was last committed, as the sqlite3 program reads it, which undoes the write
+// on opening the file: the door event import and the automatic import store the window's 4,400
+// events, and leave the file and its journal as they were.
+TEST_F(EventImportTest, ASourceLeftAmidAWriteIsReadAsLastCommittedAndLeftAsItWas)
+{
+    const QString file = m_folder.filePath(QStringLiteral("events.db"));
+    qztest::writeEventFile(file, qztest::EventDamage::None);
+    qztest::killAmidWrite(file, QStringLiteral("UPDATE IOData SET rowid = rowid + 100000, IODate = '2027-01-01' "
+                                               "WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12';"));
+    const auto bytesOf = [](const QString& path) {
+        QFile opened(path);
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+    };
+    const QByteArray left = bytesOf(file) + bytesOf(file + QStringLiteral("-journal"));
+    for (const FileImport& i : fileImports()) {
+        SCOPED_TRACE(i.name);
+        mainScript("DELETE FROM IOData;");
+        EventCounts counts;
+        QString error;
+        EXPECT_TRUE(i.import(m_main.db(), file, &counts, &error)) << error.toStdString();
+        EXPECT_EQ(counts.read, 4400);
+        EXPECT_EQ(counts.stored, 4400);
+        EXPECT_EQ(bytesOf(file) + bytesOf(file + QStringLiteral("-journal")), left);
     }
 }
 

@@ -402,7 +402,9 @@ TEST(AutomaticChangeOfShift, ALoneTapOnADayWithoutAShiftArrangesNothing)
 
 // The day before a range is analysed again only for the holders whose night runs into the range:
 // when nobody works such a night nothing of that day is read or written, and when one holder
-// does, only his day is. H1 works days; H2 works the night of the day before or a day.
+// does, only his day is. H1 works days; H2 works the night of the day before or a day. The
+// leave and overtime rows the analysis keeps are read by date, of the range and the day on either
+// side of it, for every holder: a night's row may hold minutes of the range.
 TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
 {
     struct Case {
@@ -476,7 +478,12 @@ TEST(NightBefore, IsReadAndWrittenOnlyForTheHoldersWhoseNightRunsIntoTheRange)
         const qztest::StatementLog log(db);
         const AnalysisSummary summary = AttendanceAnalyzer(db).analyse(request);
         ASSERT_TRUE(summary.ok) << summary.error.toStdString();
-        const QStringList ofTheNight = log.binding(night);
+        QStringList ofTheNight = log.binding(night);
+        const qsizetype keptRows = ofTheNight.removeIf([](const QString& statement) {
+            return statement.contains(QLatin1String("FROM LeaveData L WHERE L.LeaveDate >= '"))
+                || statement.contains(QLatin1String("FROM OverTimeData O WHERE O.OverTimeDate >= '"));
+        });
+        EXPECT_EQ(keptRows, 2);
         EXPECT_EQ(!ofTheNight.isEmpty(), c.read);
         for (const QString& statement : ofTheNight)
             EXPECT_EQ(log.keysNamedBy(statement), QSet<QString>{QStringLiteral("H2")}) << statement.toStdString();

@@ -2,6 +2,7 @@
 // starts it and sets QZTEST_MYSQL_*): golden cases run there and give the expected rows, and two
 // workstations that queue the same day or analyse the same month at once both succeed.
 #include "EngineDatabase.h"
+#include "KeptRows.h"
 #include "MariaDbFixture.h"
 #include "NightSequences.h"
 #include "SyntheticSite.h"
@@ -75,6 +76,26 @@ protected:
     }
 
     void runCase(const QString& name);
+
+    // Fresh engine tables at each call: made at the first, emptied afterwards.
+    std::function<QSqlDatabase*()> serverTables()
+    {
+        return [this, made = false]() mutable -> QSqlDatabase* {
+            if (!made) {
+                recreateTables();
+                made = !HasFatalFailure();
+                return made ? &db : nullptr;
+            }
+            for (const QString& table : kEngineTables) {
+                QSqlQuery empty(db);
+                if (table != QLatin1String("AttendType") && !empty.exec(QStringLiteral("DELETE FROM ") + table)) {
+                    ADD_FAILURE() << empty.lastError().text().toStdString();
+                    return nullptr;
+                }
+            }
+            return &db;
+        };
+    }
 
     // Runs work on a second workstation's connection in its own thread; its connection id is
     // told first.
@@ -193,34 +214,28 @@ TEST_F(MariaDbAnalysis, AnalysingTwiceLeavesTheSameTablesAsOnce)
     }
 }
 
+// Fresh engine tables on the server for each call: made once, afterwards emptied (but for the
+// seed rows of AttendType), which gives the same fresh start much sooner.
+struct ServerTables final : qztest::nights::SequenceDatabase {
+    std::function<QSqlDatabase*()> make;
+    QSqlDatabase* fresh() override { return make(); }
+};
+
 // The order of analyses: every sequence of analyses and re-analyses of a site with day and night
 // workers ends with the tables of one analysis of its months, on the server's tables.
 TEST_F(MariaDbAnalysis, EverySequenceOfAnalysesEndsAsOneAnalysisOfTheMonths)
 {
-    struct ServerTables final : qztest::nights::SequenceDatabase {
-        std::function<QSqlDatabase*()> make;
-        QSqlDatabase* fresh() override { return make(); }
-    };
     ServerTables tables;
-    // The tables are made once; afterwards emptying them (but for the seed rows of AttendType)
-    // gives the same fresh start much sooner.
-    bool made = false;
-    tables.make = [this, &made]() -> QSqlDatabase* {
-        if (!made) {
-            recreateTables();
-            made = !HasFatalFailure();
-            return made ? &db : nullptr;
-        }
-        for (const QString& table : kEngineTables) {
-            QSqlQuery empty(db);
-            if (table != QLatin1String("AttendType") && !empty.exec(QStringLiteral("DELETE FROM ") + table)) {
-                ADD_FAILURE() << empty.lastError().text().toStdString();
-                return nullptr;
-            }
-        }
-        return &db;
-    };
+    tables.make = serverTables();
     qztest::nights::expectEverySequenceEndsAsOneAnalysis(tables);
+}
+
+// The rows the analysis keeps stand in every run, no automatic record written over their minutes.
+TEST_F(MariaDbAnalysis, KeptRowsStandInEveryRunAndNoAutomaticRecordIsWrittenOverTheirMinutes)
+{
+    ServerTables tables;
+    tables.make = serverTables();
+    qztest::keptrows::expectKeptRowsStandInEveryRun(tables);
 }
 
 // One generated site analysed on SQLite and on the server, a department's month with and without

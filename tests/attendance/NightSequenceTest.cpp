@@ -1,6 +1,8 @@
 // The order of analyses on SQLite: every sequence of analyses and re-analyses of a site with
-// day and night workers ends with the tables of one analysis of its months.
+// day and night workers ends with the tables of one analysis of its months, and the rows the
+// analysis keeps stand in every run, no automatic record written over their minutes.
 #include "EngineDatabase.h"
+#include "KeptRows.h"
 #include "NightSequences.h"
 
 #include <QSqlQuery>
@@ -35,6 +37,12 @@ TEST(NightSequences, EverySequenceOfAnalysesEndsAsOneAnalysisOfTheMonths)
 {
     SqliteSequenceDatabase database;
     qztest::nights::expectEverySequenceEndsAsOneAnalysis(database);
+}
+
+TEST(KeptRows, StandInEveryRunAndNoAutomaticRecordIsWrittenOverTheirMinutes)
+{
+    SqliteSequenceDatabase database;
+    qztest::keptrows::expectKeptRowsStandInEveryRun(database);
 }
 
 } // namespace

@@ -101,7 +101,8 @@ QString arrangedForHO(const QDate& day)
 
 // HJ works days, and on days without a shift works as his rule makes overtime, into the next
 // morning on 9 and 30 November (to the 1st of December) and 7 and 14 December, within the day on
-// 16 November and 8 December; on 21 December he passes in at noon and not out.
+// 16 November and 8 December; on 21 December he passes in at noon and not out. A clerk entered the
+// last minutes of the night of 7 December by hand, dated the 8th.
 const QDate kFreeDaysOfHJ[] = {QDate(2024, 11, 9), QDate(2024, 11, 16), QDate(2024, 11, 30), QDate(2024, 12, 7),
                                QDate(2024, 12, 8), QDate(2024, 12, 14), QDate(2024, 12, 21)};
 
@@ -265,6 +266,8 @@ void loadSite(QSqlDatabase& db)
                   " ('HW','Day and night','D01',1), ('HV','Corrected','D01',1), ('HO','Days off','D01',1),"
                   " ('HS','Split night','D01',1), ('HJ','Free days','D01',1);\n"
                   "INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES ('HJ', 1);\n"
+                  "INSERT INTO OverTimeData (HolderNo, OverTimeDate, AttendNo, FromTime, ToTime, TotalTime, Reason)"
+                  " VALUES ('HJ', '2024-12-08', 'JJ', '00:00', '00:17', 17, 'Night of the 7th');\n"
                   "INSERT INTO CardData (CardNo, HolderNo) VALUES (1004, 'HP');\n"
                 + arrangements()));
 }
@@ -779,11 +782,12 @@ void expectTheSoundNights(QSqlDatabase& db)
                        " WHERE HolderNo <> 'HJ' ORDER BY OverTimeDate"),
               (QStringList{"HN|2024-11-20|06:00|06:50|AJ|50", "HN|2024-11-30|06:00|06:50|AJ|50"}));
     // Work on days without a shift, into the next morning where it ran past midnight, also into
-    // the next month; the pass in at noon of 21 December without a pass out is no work.
+    // the next month; the pass in at noon of 21 December without a pass out is no work. The night
+    // of 7 December is the clerk's row of the 8th, which holds its last minutes.
     EXPECT_EQ(rows(db, "SELECT OverTimeDate, FromTime, ToTime, AttendNo, TotalTime FROM OverTimeData"
-                       " WHERE HolderNo = 'HJ' ORDER BY OverTimeDate"),
+                       " WHERE HolderNo = 'HJ' ORDER BY OverTimeDate, FromTime"),
               (QStringList{"2024-11-09|16:00|00:17|JJ|497", "2024-11-16|16:00|23:58|JJ|478",
-                           "2024-11-30|16:00|00:17|JJ|497", "2024-12-07|16:00|00:17|JJ|497",
+                           "2024-11-30|16:00|00:17|JJ|497", "2024-12-08|00:00|00:17|JJ|17",
                            "2024-12-08|09:00|13:00|JJ|240", "2024-12-14|18:00|01:30|JJ|450"}));
     EXPECT_EQ(rows(db, "SELECT Day1, Day8, Day15, Day22 FROM AttendResult WHERE HolderNo = 'HJ' AND MonthNo = 12"),
               QStringList{"VVVVVV" + open + "|RM|VVVVVV" + open + "|VVVVVV" + open});

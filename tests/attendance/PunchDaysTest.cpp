@@ -302,6 +302,33 @@ TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
          {"09:00", "11:00", "12:00"},
          {"06:36", "12:00", "17:00"},
          {0, 0, 0, 1, 1, 1}},
+        // A stretch without a shift takes as its pass in the day's last passage that the next
+        // morning's first answers (before 09:00, and nothing else: no pass in of that day's work,
+        // no passage of its shift), an earlier tap that day left alone; a passage later in the
+        // morning is a stray tap. Its pass out tapped with the next shift's arrival, the shift
+        // worked after it, is the stretch's first tap and the shift's last.
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00", shiftOf({}), shiftOf({}),
+         {"15:00", "22:00"}, {"06:00"}, {0, 0, 0}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 08:59", shiftOf({}), shiftOf({}),
+         {"15:00", "22:00"}, {"08:59"}, {0, 0, 0}},
+        {"work without a shift from 15:00 to 22:00, then a stray tap at 09:00", shiftOf({}), shiftOf({}),
+         {"15:00", "22:00"}, {"09:00"}, {0, 0, 1}},
+        {"work without a shift from 15:00 to 22:00, then from 06:00 to 14:00", shiftOf({}), shiftOf({}),
+         {"15:00", "22:00"}, {"06:00", "14:00"}, {0, 0, 1, 1}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00, a day shift from 08:00",
+         shiftOf({}), shiftOf({{"08:00", "17:00"}}), {"15:00", "22:00"}, {"06:00", "07:55", "17:02"}, {0, 0, 0, 1, 1}},
+        {"work without a shift from 15:00 to 22:00, a day shift from 08:00 arrived at 07:00", shiftOf({}),
+         shiftOf({{"08:00", "17:00"}}), {"15:00", "22:00"}, {"07:00", "17:02"}, {0, 0, 1, 1}},
+        {"a night without a shift to 07:50, a day shift from 08:00 arrived at 07:52", shiftOf({}),
+         shiftOf({{"08:00", "16:00"}}), {"22:00"}, {"07:50", "07:52", "16:02"}, {0, 0, 1, 1}},
+        {"a night without a shift to 07:50, a day shift from 08:00 arrived at 07:54", shiftOf({}),
+         shiftOf({{"08:00", "16:00"}}), {"22:00"}, {"07:50", "07:54", "16:02"}, {0, 0, 1, 1}},
+        {"a night without a shift to 07:52 tapped twice, the day shift from 08:00 not worked", shiftOf({}),
+         shiftOf({{"08:00", "16:00"}}), {"22:00"}, {"07:50", "07:52"}, {0, 0, 0}},
+        {"a night without a shift whose pass out was forgotten, a day shift from 08:00 arrived at 07:52", shiftOf({}),
+         shiftOf({{"08:00", "16:00"}}), {"22:00"}, {"07:52", "16:02"}, {0, 1, 1}},
+        {"an evening without a shift to 23:59, a shift from midnight arrived at 00:01", shiftOf({}),
+         shiftOf({{"00:00", "08:00"}}), {"16:00", "23:59"}, {"00:01", "08:02"}, {0, 0, 1, 1}},
     };
     const qint64 earlierDay = QDate(2027, 3, 10).toJulianDay();
     for (const auto& c : cases) {

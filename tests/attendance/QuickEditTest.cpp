@@ -103,7 +103,17 @@ TEST_F(QuickEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAn
 {
     QWidget* dayView = openDay();
     ASSERT_NE(dayView, nullptr);
-    editEachCountedEntry([&] { return openQuick(dayView, kWindows[1]); },
+    editEachCountedEntry({std::begin(kCountedEntries), std::end(kCountedEntries)},
+                         [&] { return openQuick(dayView, kWindows[1]); }, [](QWidget* form) { click(form, "btnExit"); });
+}
+
+// The analysis' overtime before work ends as the shift starts, which the window takes as the entry
+// window does.
+TEST_F(QuickEditTest, AnAutomaticOvertimeBeforeWorkKeepsItsMinutesThroughAnEditOfAnotherField)
+{
+    QWidget* dayView = openDay();
+    ASSERT_NE(dayView, nullptr);
+    editEachCountedEntry(beforeWorkEntries(), [&] { return openQuick(dayView, kWindows[1]); },
                          [](QWidget* form) { click(form, "btnExit"); });
 }
 

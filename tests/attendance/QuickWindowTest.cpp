@@ -638,6 +638,43 @@ TEST_F(QuickWindowTest, AnEarlyFirstPunchProposesAnHourOfOvertimeFromIt)
               QStringList{"AJ|06:20|07:20|60"});
 }
 
+// The analysis wrote 07:10-08:00 before the shift and 17:30-18:47 after it; the clerk corrects
+// the start to 07:20 in the window (40 minutes, rounded down to the type's unit of 30): the
+// re-analysis of the day it queued keeps the clerk's row and writes no overtime over its minutes
+// again, the overtime after work as before.
+TEST_F(QuickWindowTest, ACorrectedStartOfTheOvertimeBeforeWorkStandsThroughTheReanalysisOfTheDay)
+{
+    exec("INSERT INTO ShiftType (ShiftNo, ShiftName, StartTime1, EndTime1, EffectiveStartTime1, EffectiveEndTime1, "
+         "LaterLate1, LaterAbsent1, AdvanceEarly1, AdvanceAbsent1, StartCheck1, EndCheck1, OtEar, OtEarTime, OtEarType, "
+         "OtLast, OtLastTime, OtLastType) VALUES ('E8', 'Early', '08:00', '17:30', '07:00', '19:00', '08:15', '08:30', "
+         "'17:15', '17:00', 1, 1, 1, 30, 'AJ', 1, 5, 'AJ')");
+    exec("UPDATE ArrangeData SET Day18 = 'E8' WHERE HolderNo = 'H1'");
+    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES "
+         "('H1', '2024-03-18', '07:10:00', 1, 1, 11), ('H1', '2024-03-18', '18:47:00', 1, 1, 12)");
+    const QDate day(2024, 3, 18);
+    qz::attendance::AnalysisRequest request;
+    request.from = request.to = day;
+    ASSERT_TRUE(qz::attendance::AttendanceAnalyzer(db).analyse(request).ok);
+    const QString overtime = "SELECT FromTime, ToTime, TotalTime, AutoMark FROM OverTimeData WHERE OverTimeDate = '2024-03-18' "
+                             "ORDER BY FromTime";
+    ASSERT_EQ(rows(overtime), (QStringList{"07:10|08:00|50|1", "17:30|18:47|77|1"}));
+
+    QWidget* form = openOverTime(day);
+    click(form, "btnFirst");
+    click(form, "btnEdit");
+    EXPECT_EQ(text(form, "edtFromTime"), "07:10");
+    typeOverAll(form, "edtFromTime", QStringLiteral("0720"));
+    click(form, "btnOk");
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join(u'\n').toStdString();
+    EXPECT_EQ(rows(overtime), (QStringList{"07:20|08:00|30|0", "17:30|18:47|77|1"}));
+    EXPECT_EQ(rows("SELECT HolderNo, DayNo FROM ReAnalyseData"), QStringList{"H1|18"});
+
+    auto [queued, full] = reanalysedAndFull(day);
+    EXPECT_EQ(queued, full);
+    EXPECT_EQ(rows(overtime), (QStringList{"07:20|08:00|30|0", "17:30|18:47|77|1"}));
+    click(form, "btnExit");
+}
+
 TEST_F(QuickWindowTest, ADayWithoutShiftTakesOnlyADayOff)
 {
     QWidget* form = openLeave(kFreeDay, "08:00", "17:00");

@@ -74,7 +74,27 @@ TEST_F(EntryEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAn
 {
     QWidget* form = openListing(kWindows[1]);
     ASSERT_NE(form, nullptr);
+    const std::vector<CountedEntry> entries(std::begin(kCountedEntries), std::end(kCountedEntries));
     editEachCountedEntry(
+        entries,
+        [&] {
+            click(form, "btnRefresh");
+            return form;
+        },
+        [](QWidget*) {});
+    script->answer("OK");
+    closeWindow(form);
+}
+
+// The analysis' overtime before work ends as the shift starts, which the window takes: it saves a
+// changed reason or a ticked Become Patch and keeps the minutes, for types of every common unit and
+// ratio.
+TEST_F(EntryEditTest, AnAutomaticOvertimeBeforeWorkKeepsItsMinutesThroughAnEditOfAnotherField)
+{
+    QWidget* form = openListing(kWindows[1]);
+    ASSERT_NE(form, nullptr);
+    editEachCountedEntry(
+        beforeWorkEntries(),
         [&] {
             click(form, "btnRefresh");
             return form;

@@ -53,7 +53,11 @@ TEST(ClockText, SpansAndSections)
     EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 16 * 60 + 59));
     EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 17 * 60));
     EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 7 * 60 + 59));
+    // Overtime may end as the section starts.
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(day, 8 * 60));
+    EXPECT_FALSE(isTimeOutsideWorkPeriod(day, 8 * 60 + 1));
     const Section night{22 * 60, 6 * 60};
+    EXPECT_TRUE(isTimeOutsideWorkPeriod(night, 22 * 60));
     EXPECT_FALSE(isTimeOutsideWorkPeriod(night, 23 * 60));
     EXPECT_FALSE(isTimeOutsideWorkPeriod(night, 2 * 60));
     EXPECT_TRUE(isTimeOutsideWorkPeriod(night, 6 * 60));
@@ -188,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  RuleOutcome::NotValidTime, 0, TimeFault::FromInsideShift},
                     OverTimeCase{"ToInsideSectionRefused", &kEightToFive, "06:00", "09:00", "1", "1",
                                  RuleOutcome::NotValidTime, 0, TimeFault::ToInsideShift},
+                    OverTimeCase{"EndingAsTheSectionStarts", &kEightToFive, "07:10", "08:00", "1", "1.5",
+                                 RuleOutcome::Counted, 75},
+                    OverTimeCase{"EndingAMinuteIntoTheSection", &kEightToFive, "07:10", "08:01", "1", "1",
+                                 RuleOutcome::NotValidTime, 0, TimeFault::ToInsideShift},
+                    OverTimeCase{"InTheBreakFromEndToStart", &kDayShift, "12:00", "13:00", "1", "1",
+                                 RuleOutcome::Counted, 60},
                     OverTimeCase{"AroundTheWholeSection", &kEightToFive, "07:00", "19:00", "30", "1",
                                  RuleOutcome::Counted, 720},
                     OverTimeCase{"FlexibleLessTheBreak", &kFlexible, "09:00", "16:00", "1", "1", RuleOutcome::Counted, 360},
@@ -219,17 +229,13 @@ TEST(Proposals, OverTimeFromShiftAndPunches)
     p = proposeOverTimeTimes(early, {punch("06:00"), punch("17:05")});
     EXPECT_EQ(p.from, QStringLiteral("06:00"));
     EXPECT_EQ(p.to, QStringLiteral("07:00"));
-    // Less than an hour before the shift: the proposal ends at the last minute outside the
-    // shift, so the overtime rule takes it.
+    // Less than an hour before the shift: the proposal ends at the shift's start, which the
+    // overtime rule takes.
     early.otEarTime = 30;
     p = proposeOverTimeTimes(early, {punch("07:23"), punch("17:05")});
     EXPECT_EQ(p.from, QStringLiteral("07:23"));
-    EXPECT_EQ(p.to, QStringLiteral("07:59"));
-    EXPECT_EQ(countOverTime(early, p.from, p.to, "1", "1", false, "1").totalMinutes, 36);
-    const OverTimeRule startOutside{true, false};
-    p = proposeOverTimeTimes(early, {punch("07:23"), punch("17:05")}, startOutside);
     EXPECT_EQ(p.to, QStringLiteral("08:00"));
-    EXPECT_EQ(countOverTime(early, p.from, p.to, "1", "1", false, "1", startOutside).totalMinutes, 37);
+    EXPECT_EQ(countOverTime(early, p.from, p.to, "1", "1", false, "1").totalMinutes, 37);
 
     // One hour after 23:30 is the next day's 00:30, which the rule counts as 60 minutes.
     p = proposeOverTimeTimes(shift({section("15:00", "23:30")}), {});

@@ -21,11 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +78,61 @@ INSERT INTO DeviceUnit (DeviceNo, DeviceName, DeviceID, DeviceSERIAL) VALUES (7,
 INSERT INTO DoorUnit (DoorNo, DoorName, DeviceNo, DoorChannel, AttendanceSelect) VALUES (1, 'Lobby', 7, 1, 1);
 INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus, ManualCard, Reason) VALUES ('H1', '2026-03-02', '08:00:00', 7, 1, 11, 1, 'by hand');
 )";
+
+// Another program copying a file over a source (as cp does: the file emptied and written anew,
+// without SQLite's locks) while this program copies it, once it has read the first block of its
+// bytes: every read of a file by this program, Qt's and SQLite's, passes through read or pread64
+// here.
+struct Overwrite {
+    std::atomic<int> blocks{-1}; // the blocks of the file read; below 0: none looked for
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray path;
+    QByteArray bytes;
+};
+Overwrite overwrite;
+
+void overwriteAfterFirstBlockRead(const QString& path, const QByteArray& bytes)
+{
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    overwrite.device = info.st_dev;
+    overwrite.inode = info.st_ino;
+    overwrite.path = QFile::encodeName(path);
+    overwrite.bytes = bytes;
+    overwrite.blocks = 0;
+}
+
+void overwriteBeforeReading(int fd, size_t count)
+{
+    struct stat info {};
+    if (count < 65536 || overwrite.blocks < 0 || ::fstat(fd, &info) != 0 || info.st_dev != overwrite.device
+        || info.st_ino != overwrite.inode || ++overwrite.blocks != 2)
+        return;
+    // Through a descriptor of its own, left open: closing it would end the locks this program
+    // holds on the file, as another program's writing does not.
+    const int other = ::open(overwrite.path.constData(), O_WRONLY | O_TRUNC);
+    if (other < 0 || ::write(other, overwrite.bytes.constData(), size_t(overwrite.bytes.size())) != overwrite.bytes.size())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* buffer, size_t count)
+{
+    static const auto next = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(::dlsym(RTLD_NEXT, "read"));
+    overwriteBeforeReading(fd, count);
+    return next(fd, buffer, count);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    static const auto next = reinterpret_cast<ssize_t (*)(int, void*, size_t, off64_t)>(::dlsym(RTLD_NEXT, "pread64"));
+    overwriteBeforeReading(fd, count);
+    return next(fd, buffer, count, offset);
+}
+
+namespace {
 
 class PunchImportTest : public ::testing::Test {
 protected:
@@ -771,20 +831,43 @@ TEST_F(PunchImportTest, ASourceAnotherProgramKeepsLockedIsInUse)
     EXPECT_EQ(counts.punchesSelected, 10);
 }
 
-// A source that another program writes while it is imported, in rollback-journal mode and in WAL
-// mode: the program moves ten punches of 2026-03-05 to the end of the table in each commit (so
-// every committed state holds the day's 400), told to do so while the import reads the punches,
-// every 50 punches read, just after another import in this program has opened the same file
-// (and closed it). The read holds SQLite's lock on the file from its first row to its last:
-// without a log, each of those commits waits (here it gives up at once, "database is locked");
-// in WAL mode each commits, and the import keeps the log's frames it reads (a checkpoint that
-// restarts the log cannot complete). Either way the import stores the state it began to read
-// whole, and calls nothing damaged. Once the import has ended, the commit goes through and the
-// log restarts.
-TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
+// A source whose program was killed amid a write (the punches of 2026-03-02 to 2026-03-12 moved to
+// another year, part of them in the file already, the pages they replaced in the hot journal
+// beside it) imports as it was last committed, as the sqlite3 program reads it once it has undone
+// the write on opening the file; the file and its journal are left as they were.
+TEST_F(PunchImportTest, ASourceLeftAmidAWriteImportsAsLastCommittedAndIsLeftAsItWas)
 {
     QTemporaryDir dir;
-    for (const qztest::WriteWhileRead& c : qztest::writesWhileRead("IOData", "IODate", "2026-03-05")) {
+    const QString file = dir.filePath(QStringLiteral("source.db"));
+    writePunchSource(file, 6000);
+    qztest::killAmidWrite(file, QStringLiteral("UPDATE IOData SET IODate = '2027-01-01' "
+                                               "WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12';"));
+    const auto bytesOf = [](const QString& path) {
+        QFile opened(path);
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+    };
+    const QByteArray left = bytesOf(file) + bytesOf(file + QStringLiteral("-journal"));
+    ImportCounts counts;
+    ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
+    EXPECT_EQ(counts.punchesSelected, 6000);
+    EXPECT_EQ(counts.appended, 6000);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12'"),
+              QStringList{"4401"}) << "with the punch entered by hand";
+    EXPECT_EQ(bytesOf(file) + bytesOf(file + QStringLiteral("-journal")), left);
+}
+
+// A source that another program writes while it is imported, in rollback-journal mode and in WAL
+// mode: the program moves ten punches of 2026-03-05 to the end of the table in each commit (so
+// every committed state holds the day's 400), told to do so while the import writes the punches
+// into the main database, every 50 punches, just after another import in this program has opened
+// the same file (and closed it). The import reads a copy of one state of the file, taken under
+// SQLite's lock, and holds no lock on the file while it writes the main database: each commit
+// goes through at once, without a busy wait, and in WAL mode the log restarts. The import stores
+// the state it copied whole, and calls nothing damaged.
+TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsFreeWhileTheMainDatabaseIsWritten)
+{
+    QTemporaryDir dir;
+    for (const qztest::WriteWhileImported& c : qztest::writesWhileImported("IOData", "IODate", "2026-03-05")) {
         SCOPED_TRACE(c.journal);
         const QString file = dir.filePath(QStringLiteral("source-%1.db").arg(QLatin1String(c.journal)));
         writePunchSource(file, 6000);
@@ -805,7 +888,7 @@ TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
                     QString opened;
                     EXPECT_EQ(other.open(file, QString(), &opened), SourceOpenError::None) << opened.toStdString();
                 }
-                answers << writer.runOrRollBack(c.whileRead);
+                answers << writer.runOrRollBack(c.write);
             };
             ImportCounts counts;
             EXPECT_EQ(importSource(m_main.db(), source.db(), selection, &counts, &error, write), ImportError::None)
@@ -815,9 +898,47 @@ TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
             EXPECT_EQ(answers.size(), (punches + 49) / 50);
             for (const QString& answer : answers)
                 EXPECT_TRUE(answer.startsWith(QLatin1String(c.answered))) << answer.toStdString();
-            EXPECT_TRUE(writer.run(c.afterRead).startsWith(QLatin1String(c.answeredAfter)));
             EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate = '2026-03-05'"), QStringList{"400"});
         }
+    }
+}
+
+// A source of 200,000 punches whose program commits every half second, with a busy wait of 5 s,
+// moving ten punches of a day in each commit, in rollback-journal mode and in WAL mode, while all
+// its punches are imported: the import keeps the file locked only while it copies it, so none of
+// the program's commits fails, those tried while the main database is written included, and every
+// punch of the state copied is stored once.
+TEST_F(PunchImportTest, AProgramCommittingEveryHalfSecondLosesNoCommitWhileAllItsPunchesAreImported)
+{
+    QTemporaryDir dir;
+    constexpr int kPunches = 200000;
+    for (const char* journal : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(journal);
+        const QString file = dir.filePath(QStringLiteral("source-%1.db").arg(QLatin1String(journal)));
+        writePunchSource(file, kPunches);
+        qztest::SqliteWriter writer(file);
+        ASSERT_EQ(writer.journal(journal), QStringLiteral("ok %1,0").arg(QString::fromLatin1(journal).toLower()));
+        ASSERT_EQ(writer.writeSteadily(500, 5000, qztest::moveTenRows("IOData", "IODate", "2026-03-05")),
+                  QStringLiteral("ok"));
+        SourceDatabase source(kReader);
+        QString error;
+        ASSERT_EQ(source.open(file, QString(), &error), SourceOpenError::None) << error.toStdString();
+        // While the first punches are written into the main database, three of the program's
+        // commits are tried.
+        QString whileWritten;
+        const auto write = [&](Pass pass, int done, int) {
+            if (pass == Pass::Punches && done == 1)
+                whileWritten = writer.waitForSteadyCommits(3);
+        };
+        ImportCounts counts;
+        EXPECT_EQ(importSource(m_main.db(), source.db(), {}, &counts, &error, write), ImportError::None)
+            << error.toStdString();
+        const QString tally = writer.stopSteady();
+        EXPECT_TRUE(whileWritten.startsWith(QLatin1String("ok "))) << whileWritten.toStdString();
+        EXPECT_EQ(tally.section(QLatin1Char('|'), 1, 1), QStringLiteral("0")) << "commits failed: " << tally.toStdString();
+        EXPECT_EQ(counts.punchesSelected, kPunches);
+        EXPECT_EQ(counts.appended + counts.skipped, kPunches);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE ManualCard = 0"), QStringList{QString::number(kPunches)});
     }
 }
 
@@ -826,8 +947,10 @@ TEST_F(PunchImportTest, ASourceAnotherProgramWritesIsReadInTheStateItsReadBegan)
 // private copy of it and its log: with rows deleted in its log (the -wal file) and with no log,
 // a day and all its punches import. The copy is checked as the file would be, and named as the
 // file: one whose index disagrees with its table is refused as damaged. One that another program
-// keeps locked whole (in WAL mode without the index, its locking mode EXCLUSIVE) is in use. The
-// folder is left as it was. Run as an ordinary user: the administrator writes any folder.
+// keeps locked whole (in WAL mode without the index, its locking mode EXCLUSIVE) is in use. One
+// that another program copies another file over while it is copied (as cp does: the file emptied
+// and written anew, without SQLite's locks) is refused, saying so. The folder is left as it was
+// (but for the file copied over). Run as an ordinary user: the administrator writes any folder.
 TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsRead)
 {
     QTemporaryDir dir;
@@ -863,15 +986,30 @@ TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsR
     ASSERT_TRUE(QFile::copy(logless, damaged));
     QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner);
     qztest::changeFileEntry(damaged, qztest::textIndexEntry("2026-03-05", 1601), 3 + 8, '1');
+    // Larger than a block of the copy, and copied over by a source of a few pages.
+    const QString overwritten = folder + QStringLiteral("/overwritten.db");
+    writePunchSource(overwritten, 30000);
+    qztest::runOnFile(overwritten, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    QByteArray replacement;
+    {
+        writePunchSource(dir.filePath(QStringLiteral("small.db")), 10);
+        QFile small(dir.filePath(QStringLiteral("small.db")));
+        ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+        replacement = small.readAll();
+    }
     const QStringList files = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(files, QStringList({"damaged.db", "held.db", "held.db-wal", "logged.db", "logged.db-wal", "logless.db"}));
+    ASSERT_EQ(files, QStringList({"damaged.db", "held.db", "held.db-wal", "logged.db", "logged.db-wal", "logless.db",
+                                  "overwritten.db"}));
     const auto bytesOf = [&](const QString& file) {
         QFile opened(folder + QLatin1Char('/') + file);
         return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
     };
     std::map<QString, QByteArray> contents;
     for (const QString& file : files) {
-        QFile::setPermissions(folder + QLatin1Char('/') + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QFile::setPermissions(folder + QLatin1Char('/') + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                                    | (file == QLatin1String("overwritten.db")
+                                                                           ? QFile::WriteOther
+                                                                           : QFile::Permissions()));
         contents[file] = bytesOf(file);
     }
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
@@ -924,6 +1062,10 @@ TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsR
             if (source.open(held, QString(), &error) != SourceOpenError::InUse
                 || !error.startsWith(held + QStringLiteral(" is in use: another program keeps it locked")))
                 failed(QStringLiteral("held.db: ") + error);
+            overwriteAfterFirstBlockRead(overwritten, replacement);
+            if (source.open(overwritten, QString(), &error) != SourceOpenError::Changed
+                || !error.startsWith(overwritten + QStringLiteral(" changed while it was copied for reading")))
+                failed(QStringLiteral("overwritten.db: ") + error);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -932,7 +1074,8 @@ TEST_F(PunchImportTest, AWalSourceWithoutItsIndexInAFolderThatCannotBeWrittenIsR
     QSqlDatabase::removeDatabase(QStringLiteral("holding-program"));
 
     for (const QString& file : files) {
-        if (!file.startsWith(QLatin1String("held"))) { // checkpointed by the program that held it
+        // held.db checkpointed by the program that held it, overwritten.db copied over
+        if (!file.startsWith(QLatin1String("held")) && !file.startsWith(QLatin1String("overwritten"))) {
             EXPECT_EQ(bytesOf(file), contents[file]) << file.toStdString();
         }
     }

@@ -2393,10 +2393,13 @@ ClerkDay reckonDay(const BoundaryShape& shape, const std::vector<int>& punches, 
 }
 
 // Two neighbouring days as a clerk reckons them: each alone (reckonDay()), but where the earlier
-// day has no shift and its passages leave the holder at work (an odd number of them), and the
-// later day has no shift either or is a day off, the later day's first passage less than 16 hours
-// after the earlier day's last is the pass out of that stretch, counted on the earlier day (a
-// later lone tap never takes a stretch's pass out); the later day reckons the passages after it.
+// day has no shift and its passages leave the holder at work (an odd number of them), the later
+// day's first passage less than 16 hours after the earlier day's last ends that stretch, counted
+// on the earlier day: where the later day has no shift either or is a day off, that passage (a
+// later lone tap never takes a stretch's pass out); where the later day's shift is arrived at with
+// it, tapped more than once in its arrival window (up to 55 minutes late), and worked after it,
+// its taps up to where they lie furthest apart, as where two shifts meet: the pass out and the
+// arrival are taps of one passage. The later day reckons the passages after them.
 std::pair<ClerkDay, ClerkDay> reckonDays(const BoundaryShape& a, const std::vector<int>& pa, const BoundaryShape& b,
                                          const std::vector<int>& pb)
 {
@@ -2406,12 +2409,22 @@ std::pair<ClerkDay, ClerkDay> reckonDays(const BoundaryShape& a, const std::vect
             count += i == 0 || punches[i] - punches[i - 1] > 3 ? 1 : 0;
         return count;
     };
-    if (!a.sections.empty() || QLatin1String(a.cell) == QLatin1String("**") || passages(pa) % 2 == 0
-        || !b.sections.empty() || pb.empty() || pb.front() + 1440 - pa.back() >= 16 * 60)
+    if (!a.sections.empty() || QLatin1String(a.cell) == QLatin1String("**") || passages(pa) % 2 == 0 || pb.empty()
+        || pb.front() + 1440 - pa.back() >= 16 * 60)
         return {reckonDay(a, pa), reckonDay(b, pb)};
-    size_t out = 1; // the taps of the later day's first passage
+    size_t out = 1; // the taps of the later day's first passage that end the stretch
     while (out < pb.size() && pb[out] - pb[out - 1] <= 3)
         ++out;
+    if (!b.sections.empty()) {
+        const int start = clerkSections(b.sections).front().first;
+        if (out < 2 || out == pb.size() || pb.front() < start - 70 || pb[out - 1] > start + 55 || pb[out] <= start + 55)
+            return {reckonDay(a, pa), reckonDay(b, pb)};
+        size_t split = 1;
+        for (size_t i = 2; i < out; ++i)
+            if (pb[i] - pb[i - 1] >= pb[split] - pb[split - 1])
+                split = i;
+        out = split;
+    }
     std::vector<int> earlier = pa, later(pb.begin() + qsizetype(out), pb.end());
     for (size_t i = 0; i < out; ++i)
         earlier.push_back(pb[i] + 1440);
@@ -2593,7 +2606,8 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 
 // Where one day's shift ends as the next day's begins (a night to 07:00 and a day shift from
 // 07:00, a night to 06:00 and a day shift from 06:00, an evening shift to midnight and a shift
-// from midnight or from 01:00, a night and a day without a shift), the holder passes out and in
+// from midnight or from 01:00, a night and a day without a shift, work without a shift and a day
+// shift from 06:00, 07:00 or 08:00 or a shift from midnight or 01:00), the holder passes out and in
 // at the meeting, 0 to 4 minutes apart, with each pass tapped once or twice; the next shift is
 // not worked (the earlier day left at the meeting or 40 minutes after it); or its arrival is
 // forgotten. A clerk reads the out as the earlier day's leaving and the in as the later day's
@@ -2601,9 +2615,9 @@ std::vector<int> laterDay(const BoundaryShape& shape)
 // leaving of the shift that waits for one; where the next shift starts as the earlier one ends and
 // is worked after it without another arrival, as that shift's arrival. Work on a day without a shift runs on to the next
 // shift's start, or past midnight to 00:17 before a shift from 01:00 worked in full, a day shift,
-// a day without a shift or a day off: a clerk counts it to its pass out. A day without a shift has
-// no leaving window: its pass out within three minutes of the next shift's arrival is read with
-// that arrival as one passage, the arrival. A stray tap past the next shift's absent limit changes
+// a day without a shift or a day off: a clerk counts it to its pass out. Its pass out and the next
+// shift's arrival up to three minutes apart are read as at the meeting of two shifts: the out the
+// stretch's pass out, the in the arrival. A stray tap past the next shift's absent limit changes
 // none of it. The month's analysis, each day again alone, each day as a range and the working time
 // of the month and of each day alone agree with the clerk.
 TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsThem)
@@ -2623,6 +2637,12 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
         {&kWithoutShiftOvertime, &kFromMidnight, 16 * 60},
         {&kWithoutShift, &kAfterMidnight, 16 * 60},
         {&kWithoutShiftOvertime, &kDayFrom7, 22 * 60},
+        // Work without a shift from 22:00 up to the next shift, a day shift from 06:00, 07:00 or
+        // 08:00; a night to 06:00 left for work without a shift.
+        {&kWithoutShiftOvertime, &kDayFrom6, 22 * 60},
+        {&kWithoutShift, &kDayFrom7, 22 * 60},
+        {&kWithoutShiftOvertime, &kDayShift, 22 * 60},
+        {&kNightTo6, &kWithoutShiftOvertime},
     };
     std::vector<NeighbourCase> cases;
     ASSERT_TRUE(db.transaction());
@@ -2637,12 +2657,6 @@ TEST_F(ShiftDays, ShiftsThatMeetReadTheOutAndTheInAtTheirMeetingAsAClerkReckonsT
         // arrivalForgotten: the later day is worked without its arrival.
         const auto add = [&](const QString& name, std::vector<int> out, std::vector<int> in, bool leavingForgotten = false,
                              bool arrivalForgotten = false) {
-            // A day without a shift has no leaving window: a pass out that the next shift's
-            // arrival follows within three minutes is one passage with it, the arrival.
-            if (sa.empty() && !out.empty() && !in.empty() && in.front() - out.back() <= 3) {
-                in.insert(in.begin(), out.begin(), out.end());
-                out.clear();
-            }
             std::vector<int> pa = before, pb = in;
             for (const int p : out)
                 pa.push_back(p + 1440);
@@ -3438,6 +3452,102 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
                      {{m.earlier, {m.before, left}, {"VVVVVV", "", doubleTap ? 481 : 478}},
                       {m.later, later, {twoSections ? "VVVVVVVVVV" : "VVVVVV", "", 477}}}});
             }
+    // A lone tap earlier on the day a stretch without a shift begins takes nothing of it: the
+    // stretch's pass in is the passage its pass out answers, the next morning's first, where that
+    // is nothing else (a lone tap of its day, a passage before the next shift opens). Where the pass
+    // out and the next shift's arrival are taps of one passage, the first tap is the stretch's pass
+    // out and the last the shift's arrival, as where two shifts meet; four minutes apart they are
+    // two passages.
+    addBoundaryShifts({&kDayShift});
+    const std::vector<RunCase> aroundAStretch = {
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00",
+         {{overtimeWork, {}, nothing},
+          {overtimeWork, {at(15, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00, no overtime rule",
+         {{work, {}, nothing}, {work, {at(15, 0), at(22, 0), nextMorning(6, 0)}, {"", "", 480}}, {work, {}, nothing}}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00, each passage tapped twice",
+         {{overtimeWork, {at(15, 0), at(15, 1), at(22, 0), at(22, 2), nextMorning(6, 0), nextMorning(6, 1)},
+           jj("JJ 22:00 06:01 481", 481)},
+          {overtimeWork, {}, nothing}}},
+        {"a tap at 15:00 on a day without a shift, then a pass in at 22:00 whose pass out was forgotten",
+         {{overtimeWork, {at(15, 0), at(22, 0)}, jj("JJ 15:00 22:00 420", 420)}, {overtimeWork, {}, nothing}}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00, a day shift from 08:00",
+         {{overtimeWork, {at(15, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {&kDayTo17, {at(7, 55), at(17, 2)}, {"VVVVVV", "", 542}}}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00 before a day off",
+         {{overtimeWork, {at(15, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {&kDayOff, {}, nothing}}},
+        {"a night to 06:00, then a tap at 15:00 and a night without a shift from 22:00 to 06:00",
+         {{&kNightTo6, {at(21, 55), nextMorning(6, 1)}, {"VVVVVV", "", 481}},
+          {overtimeWork, {at(15, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"a tap at 15:00 on a day without a shift, then a night from 22:00 to 06:00, with the automatic change of shift",
+         {{overtimeWork, {at(15, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}},
+         true},
+        {"nights without a shift, a tap at 19:00 before the second",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(19, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift, a tap at 21:00 before the second",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(21, 0), at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"nights without a shift, a tap at 19:00 before the second, its pass out forgotten",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {at(19, 0), at(22, 0)}, jj("JJ 19:00 22:00 180", 180)},
+          {overtimeWork, {at(22, 0), nextMorning(6, 0)}, jj("JJ 22:00 06:00 480", 480)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to 04:00, a tap at 09:00 before the second",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(9, 0), at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to 04:00, a tap at 11:00 before the second",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(11, 0), at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to 04:00, a tap at 13:00 before the second",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(13, 0), at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to 04:00, a tap at 15:00 before the second",
+         {{overtimeWork, {at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {at(15, 0), at(16, 0), nextMorning(4, 0)}, jj("JJ 16:00 04:00 720", 720)},
+          {overtimeWork, {}, nothing}}},
+        {"evenings without a shift to about 04:00, jittered, a tap at 11:00 before the second, no overtime rule",
+         {{work, {at(16, 3), nextMorning(4, 1)}, {"", "", 718}},
+          {work, {at(11, 0), at(15, 57), nextMorning(4, 6)}, {"", "", 729}},
+          {work, {}, nothing}}},
+        {"a night without a shift to 07:50, a day shift from 08:00 to 16:00 arrived at 07:52",
+         {{overtimeWork, {at(22, 0), nextMorning(7, 50)}, jj("JJ 22:00 07:50 590", 590)},
+          {&kDayShift, {at(7, 52), at(16, 2)}, {"VVVVVV", "", 482}}}},
+        {"a night without a shift to 07:50, a day shift from 08:00 to 16:00 arrived at 07:53",
+         {{overtimeWork, {at(22, 0), nextMorning(7, 50)}, jj("JJ 22:00 07:50 590", 590)},
+          {&kDayShift, {at(7, 53), at(16, 2)}, {"VVVVVV", "", 482}}}},
+        {"a night without a shift to 07:50, a day shift from 08:00 to 16:00 arrived at 07:54",
+         {{overtimeWork, {at(22, 0), nextMorning(7, 50)}, jj("JJ 22:00 07:50 590", 590)},
+          {&kDayShift, {at(7, 54), at(16, 2)}, {"VVVVVV", "", 482}}}},
+        {"a night without a shift to 07:51, a day shift from 08:00 to 16:00 arrived at 07:53, each passage tapped twice",
+         {{overtimeWork, {at(22, 0), at(22, 1), nextMorning(7, 50), nextMorning(7, 51)}, jj("JJ 22:00 07:51 591", 591)},
+          {&kDayShift, {at(7, 53), at(7, 54), at(16, 2), at(16, 3)}, {"VVVVVV", "", 483}}}},
+        {"a night without a shift whose pass out was forgotten, a day shift from 08:00 to 16:00 arrived at 07:52",
+         {{overtimeWork, {at(22, 0)}, nothing}, {&kDayShift, {at(7, 52), at(16, 2)}, {"VVVVVV", "", 482}}}},
+        {"a night without a shift to 07:50, a day shift from 08:00 to 17:00 arrived at 07:52",
+         {{overtimeWork, {at(22, 0), nextMorning(7, 50)}, jj("JJ 22:00 07:50 590", 590)},
+          {&kDayTo17, {at(7, 52), at(17, 2)}, {"VVVVVV", "", 542}}}},
+        {"a night without a shift to 05:58, a day shift from 06:00 arrived at 06:00",
+         {{overtimeWork, {at(22, 0), nextMorning(5, 58)}, jj("JJ 22:00 05:58 478", 478)},
+          {&kDayFrom6, {at(6, 0), at(14, 2)}, {"VVVVVV", "", 482}}}},
+        {"a night without a shift to 06:58, a day shift from 07:00 arrived at 07:00",
+         {{overtimeWork, {at(22, 0), nextMorning(6, 58)}, jj("JJ 22:00 06:58 538", 538)},
+          {&kDayFrom7, {at(7, 0), at(11, 0), at(12, 0), at(15, 58)}, {"VVVVVVVVVV", "", 478}}}},
+        {"an evening without a shift to 23:59, a shift from midnight arrived at 00:01",
+         {{overtimeWork, {at(16, 0), at(23, 59)}, jj("JJ 16:00 23:59 479", 479)},
+          {&kFromMidnight, {at(0, 1), at(8, 2)}, {"VVVVVV", "", 479}}}},
+    };
+    cases.insert(cases.end(), aroundAStretch.begin(), aroundAStretch.end());
     // A night whose leaving was forgotten before a day shift arrived early: which holders a run
     // holds beside it, and how many punches it reads for them, changes neither day. A lone tap
     // late on a day without a shift, less than 16 hours before the next day's evening shift is

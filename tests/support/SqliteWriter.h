@@ -2,6 +2,7 @@
 // Another program writing an SQLite file while a test reads it: the writer program
 // (SqliteWriterProgram.cpp, QZ_TEST_SQLITE_WRITER) run as a process of its own, told through its
 // standard input what to run and when, so that its writes come exactly where the test puts them.
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 
@@ -53,6 +54,22 @@ public:
     {
         return run(QStringLiteral("PRAGMA journal_mode = %1; PRAGMA wal_autocheckpoint = 0;").arg(QLatin1String(mode)));
     }
+    // Commits sql every periodMs milliseconds, on a connection of the writer's own whose busy wait
+    // is busyMs, until stopSteady().
+    QString writeSteadily(int periodMs, int busyMs, const QString& sql)
+    {
+        return run(QStringLiteral("@every %1 %2 %3").arg(periodMs).arg(busyMs).arg(sql));
+    }
+    // Once count more of those commits were tried: "ok TRIED|FAILED|LONGEST_MS|FIRST_ERROR".
+    QString waitForSteadyCommits(int count) { return run(QStringLiteral("@wait %1").arg(count)); }
+    QString stopSteady() { return run(QStringLiteral("@stop")); }
+    // Ends the writer at once, as a program killed amid its work ends: amid a write, it leaves
+    // its journal behind.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(60000);
+    }
 
 private:
     QProcess m_process;
@@ -68,24 +85,33 @@ inline QString moveTenRows(const char* table, const char* dateColumn, const char
         .arg(QLatin1String(table), QLatin1String(dateColumn), QLatin1String(day));
 }
 
-// What another program does while a source is read, in each journal mode, and how it fares while
-// the read holds its lock and after: in rollback-journal mode a commit that moves ten rows waits
-// (giving up at once, "database is locked") and goes through afterwards; in WAL mode it commits,
-// but a checkpoint that restarts the log cannot complete while the read keeps the log's frames it
-// reads, and completes afterwards.
-struct WriteWhileRead {
+// Leaves the SQLite file at path (in rollback-journal mode) as a program killed amid a write
+// leaves it: the write, the statement given, too large for the program's cache, so that part of
+// it lies in the file already and the pages it replaced in the journal beside it, a hot journal,
+// which the next program that opens the file to write undoes.
+inline void killAmidWrite(const QString& path, const QString& write)
+{
+    SqliteWriter writer(path);
+    ASSERT_EQ(writer.run(QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN IMMEDIATE; ") + write),
+              QStringLiteral("ok delete"));
+    writer.kill();
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+}
+
+// What another program does while an import writes the main database, in each journal mode,
+// and how it fares: the import holds no lock on the source then (it reads a copy of one state of
+// it), so in rollback-journal mode a commit that moves ten rows goes through at once, without any
+// busy wait, and in WAL mode the commit and a checkpoint that restarts the log both complete.
+struct WriteWhileImported {
     const char* journal;
-    QString whileRead;
-    const char* answered; // how the answers begin while the source is read
-    QString afterRead;
-    const char* answeredAfter;
+    QString write;
+    const char* answered; // how the answers begin
 };
 
-inline std::vector<WriteWhileRead> writesWhileRead(const char* table, const char* dateColumn, const char* day)
+inline std::vector<WriteWhileImported> writesWhileImported(const char* table, const char* dateColumn, const char* day)
 {
     const QString move = moveTenRows(table, dateColumn, day);
-    const QString restart = QStringLiteral("PRAGMA wal_checkpoint(RESTART);");
-    return {{"DELETE", move, "error 5 database is locked", move, "ok"}, {"WAL", move + restart, "ok 1|", restart, "ok 0|"}};
+    return {{"DELETE", move, "ok"}, {"WAL", move + QStringLiteral("PRAGMA wal_checkpoint(RESTART);"), "ok 0|"}};
 }
 
 } // namespace qztest

@@ -89,8 +89,8 @@ inline const StoredEntry kStoredEntries[] = {
 // a minute; and by an older quick window, which cut that patch time to whole minutes. Each lies
 // after the end of the day's shift.
 struct CountedEntry {
-    const char* name;
-    const char* toTime; // from 18:00
+    std::string name;
+    const char* toTime;
     int unit;
     double countRatio;
     int totalTime;
@@ -98,6 +98,7 @@ struct CountedEntry {
     double patchRatio;
     double patchTime;
     bool byTheAnalysis;
+    const char* fromTime = "18:00";
 };
 
 inline const CountedEntry kCountedEntries[] = {
@@ -107,6 +108,19 @@ inline const CountedEntry kCountedEntries[] = {
     {"ByAnEntryWithAPatchTimeOfAFraction", "19:15", 1, 1, 75, true, 1.25, 93.75, false},
     {"ByAnOlderQuickWindowWithThePatchTimeCut", "19:15", 1, 1, 75, true, 1.25, 93, false},
 };
+
+// The overtime before work the analysis writes for a first punch at 06:50 before the shift's start
+// at 08:00, from the punch up to the start: 70 minutes at the ratio of its type, not rounded to
+// the type's unit, for types of every common unit and ratio.
+inline std::vector<CountedEntry> beforeWorkEntries()
+{
+    std::vector<CountedEntry> entries;
+    for (const int unit : {1, 15, 30, 60})
+        for (const double ratio : {1.0, 1.25, 1.5, 2.0})
+            entries.push_back({"BeforeWorkUnit" + std::to_string(unit) + "Ratio" + QString::number(ratio).toStdString(),
+                               "08:00", unit, ratio, int(70 * ratio), false, 1, 0, true, "06:50"});
+    return entries;
+}
 
 // The record of the case for holder H1 of department D1 on the day: its statement and values.
 inline std::pair<QString, QVariantList> storedLeave(const StoredEntry& c, const QDate& day)
@@ -297,26 +311,27 @@ protected:
         if (c.byTheAnalysis)
             put("INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, CountRatio, "
                 "TotalTime, MealTimes, MealPeriod, Reason, AutoMark) "
-                "VALUES ('H1', ?, '18:00', ?, 'AJ', ?, ?, ?, 0, 0, 'Auto overtime after work', 1)",
-                {day, QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime});
+                "VALUES ('H1', ?, ?, ?, 'AJ', ?, ?, ?, 0, 0, 'Auto overtime', 1)",
+                {day, QLatin1String(c.fromTime), QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime});
         else
             put("INSERT INTO OverTimeData (HolderNo, OverTimeDate, FromTime, ToTime, AttendNo, Unit, CountRatio, "
                 "TotalTime, BecomePatch, PatchRatio, PatchTime, Reason, Confirm) "
-                "VALUES ('H1', ?, '18:00', ?, 'AJ', ?, ?, ?, ?, ?, ?, 'Flu', 0)",
-                {day, QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime, c.becomePatch ? 1 : 0,
-                 c.patchRatio, c.patchTime});
+                "VALUES ('H1', ?, ?, ?, 'AJ', ?, ?, ?, ?, ?, ?, 'Flu', 0)",
+                {day, QLatin1String(c.fromTime), QLatin1String(c.toTime), c.unit, c.countRatio, c.totalTime,
+                 c.becomePatch ? 1 : 0, c.patchRatio, c.patchTime});
     }
 
     // Each case's overtime stored alone, listed in a window (listed() shows it and gives the
     // window), edited with a reason typed and, where the record is no patch holiday, with Become
     // Patch ticked, and the window left (left()).
-    void editEachCountedEntry(const std::function<QWidget*()>& listed, const std::function<void(QWidget*)>& left)
+    void editEachCountedEntry(const std::vector<CountedEntry>& entries, const std::function<QWidget*()>& listed,
+                              const std::function<void(QWidget*)>& left)
     {
-        for (const CountedEntry& c : kCountedEntries)
+        for (const CountedEntry& c : entries)
             for (const bool tickBecomePatch : {false, true}) {
                 if (tickBecomePatch && c.becomePatch)
                     continue;
-                SCOPED_TRACE(std::string(c.name) + (tickBecomePatch ? " Become Patch ticked" : " reason typed"));
+                SCOPED_TRACE(c.name + (tickBecomePatch ? " Become Patch ticked" : " reason typed"));
                 storeAlone(c);
                 QWidget* form = listed();
                 ASSERT_NE(form, nullptr);

@@ -51,10 +51,6 @@ AnalysisEngine::AnalysisEngine(const AnalysisInput& input)
         if (holder != -1)
             m_leaveOfDay[{holder, leave.date.toJulianDay()}].push_back(&leave);
     }
-    m_storedOvertime.reserve(qsizetype(m_in.overtime.size()));
-    for (const OverTimeRow& o : m_in.overtime)
-        m_storedOvertime.insert({foldedKey(o.holderNo), o.date.toJulianDay(), o.fromTime.trimmed(), o.toTime.trimmed(),
-                                 o.attendNo.trimmed()});
     // Each holder's key and the shift of each arranged day are looked up once here, not at
     // every step that needs them; the few distinct arrangement texts are resolved once each.
     m_punchClocks.reserve(m_in.punchTimes.size());
@@ -122,13 +118,6 @@ void AnalysisEngine::storeSlots(int holder, const QDate& day)
     dayString(holder, day) = m_slots.padded();
 }
 
-bool AnalysisEngine::overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
-                                    const QString& code) const
-{
-    return m_storedOvertime.contains(
-        {m_holderKeys[size_t(holder)], day.toJulianDay(), from.trimmed(), to.trimmed(), code.trimmed()});
-}
-
 void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime,
                                const QDate& ioDate, const QString& ioTime, const QString& code, int dayNo,
                                int statusPos, int minutes)
@@ -155,11 +144,9 @@ void AnalysisEngine::addAbsent(int holder, const QDate& arrangeDate, const QStri
 }
 
 void AnalysisEngine::addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm,
-                                 const QString& code, const QString& reason, int dayNo, int partNo, bool stored,
-                                 int stretch)
+                                 const QString& code, const QString& reason, int dayNo, int partNo, int stretch)
 {
     PendingOverTime p;
-    p.stored = stored;
     p.holder = holder;
     p.dayNo = dayNo;
     p.partNo = partNo;
@@ -547,24 +534,43 @@ void AnalysisEngine::checkWorkingTime()
 
 namespace {
 
-// An overtime of a day with a shift, placed on the shift's time line as its leave is: a From
-// before the first section's start that the shift reaches after midnight, or that lies nearer after
-// the shift's end on the next morning than before its start, is the next day's (06:00 and 06:30
-// after a 22:00 to 06:00 night, 00:00 after a shift ending at midnight). To follows From by the
-// overtime's minutes, a To whose hour is before From's on the day after From's.
-MinuteInterval overtimeIntervalOf(const qz::leave::ShiftTimeline& line, const QDate& day, const QString& fromText,
-                                  const QString& toText)
+// A stored time text as minutes of the day, read as the analysis reads its times; nullopt for a
+// blank text (a box left empty stores "  :  ") or one that is no time of the day.
+std::optional<int> storedMinutes(const QString& text)
 {
-    const ClockTime f = parseClockTrimmed(fromText.trimmed());
-    const ClockTime t = parseClockTrimmed(toText.trimmed());
-    const int from = f.hour * 60 + f.minute;
-    int placed = line.position(from);
-    const std::vector<std::pair<int, int>>& sections = line.sections();
-    if (!sections.empty() && placed < sections.front().first
-        && placed + 1440 - sections.back().second < sections.front().first - placed)
-        placed += 1440;
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty() || trimmed == u":")
+        return std::nullopt;
+    const ClockTime clock = parseClockTrimmed(text.trimmed());
+    if (!clock.valid())
+        return std::nullopt;
+    return clock.hour * 60 + clock.minute;
+}
+
+// An overtime of a holder-day on the holder's time line. On a day with a shift (line) it is placed
+// on the shift's time line as its leave is: a From before the first section's start that the shift
+// reaches after midnight, or that lies nearer after the shift's end on the next morning than before
+// its start, is the next day's (06:00 and 06:30 after a 22:00 to 06:00 night, 00:00 after a shift
+// ending at midnight); on a day without a shift From is the day's. To follows From by the clock, a
+// To before From's time on the next day (22:00 to 02:00 holds four hours). nullopt for a time that
+// is blank or no time of the day.
+std::optional<MinuteInterval> overtimeIntervalOf(const qz::leave::ShiftTimeline* line, const QDate& day,
+                                                 const QString& fromText, const QString& toText)
+{
+    const std::optional<int> from = storedMinutes(fromText);
+    const std::optional<int> to = storedMinutes(toText);
+    if (!from || !to)
+        return std::nullopt;
+    int placed = *from;
+    if (line) {
+        placed = line->position(*from);
+        const std::vector<std::pair<int, int>>& sections = line->sections();
+        if (!sections.empty() && placed < sections.front().first
+            && placed + 1440 - sections.back().second < sections.front().first - placed)
+            placed += 1440;
+    }
     const Minute start = minuteAt(day, 0, 0) + placed;
-    return {start, start + qz::leave::minutesSpan(from, t.hour * 60 + t.minute)};
+    return MinuteInterval{start, start + (*to - *from + 1440) % 1440};
 }
 
 // A leave of a day with a shift, placed on the shift's time line as the leave windows count it:
@@ -627,6 +633,48 @@ std::vector<MinuteInterval> uncoveredParts(const ShiftDef& sh, const SectionTime
 }
 
 } // namespace
+
+std::optional<MinuteInterval> AnalysisEngine::overtimeMinutes(int holder, const QDate& day, const QString& from,
+                                                              const QString& to) const
+{
+    const int shift = shiftOfDay(holder, day);
+    return overtimeIntervalOf(shift == -1 ? nullptr : &m_timelines[size_t(shift)], day, from, to);
+}
+
+std::optional<MinuteInterval> AnalysisEngine::leaveMinutes(int holder, const QDate& day, const QString& from,
+                                                           const QString& to) const
+{
+    const int shift = shiftOfDay(holder, day);
+    if (shift == -1)
+        return overtimeIntervalOf(nullptr, day, from, to);
+    if (!storedMinutes(from) || !storedMinutes(to))
+        return std::nullopt;
+    return leaveIntervalOf(m_timelines[size_t(shift)], day, from, to);
+}
+
+template <typename Row, typename Place>
+std::vector<std::vector<MinuteInterval>> AnalysisEngine::keptMinutes(const std::vector<Row>& range,
+                                                                     const std::vector<Row>& beside, Place place) const
+{
+    std::vector<std::vector<MinuteInterval>> kept(m_in.holders.size());
+    for (const std::vector<Row>* rows : {&range, &beside}) {
+        // The rows come by holder: a holder's key is looked up once for the rows that spell it alike.
+        const QString* spelling = nullptr;
+        int holder = -1;
+        for (const Row& row : *rows) {
+            if (!spelling || row.holderNo != *spelling) {
+                spelling = &row.holderNo;
+                holder = m_in.holderOf(row.holderNo);
+            }
+            if (holder == -1)
+                continue;
+            const std::optional<MinuteInterval> in = (this->*place)(holder, row.date, row.fromTime, row.toTime);
+            if (in && in->from < in->to)
+                kept[size_t(holder)].push_back(*in);
+        }
+    }
+    return kept;
+}
 
 std::optional<Minute> AnalysisEngine::leaveBeyond(int slot) const
 {
@@ -849,17 +897,17 @@ void AnalysisEngine::applyOverTimeToDays()
         }
         if (openHolder == -1 || openShift == -1)
             continue;
-        const MinuteInterval in =
-            overtimeIntervalOf(m_timelines[size_t(openShift)], ot.date, ot.fromTime, ot.toTime);
+        const std::optional<MinuteInterval> in =
+            overtimeIntervalOf(&m_timelines[size_t(openShift)], ot.date, ot.fromTime, ot.toTime);
         const ShiftDef& sh = m_in.shifts[size_t(openShift)];
-        const int n = sh.sectionCount;
+        const int n = in ? sh.sectionCount : 0;
         for (int k = 1; k <= n; ++k) {
             const ShiftSection& sec = sh.sections[size_t(k)];
             // Overtime reaching past a section's end, begun before the next section starts.
-            if (times.end[size_t(k)] <= in.to && sec.endCheck && (k == n || times.start[size_t(k + 1)] > in.from))
+            if (times.end[size_t(k)] <= in->to && sec.endCheck && (k == n || times.start[size_t(k + 1)] > in->from))
                 m_slots[2 * k + 1] = code;
             // Overtime begun before a section's start, ending after the previous section ends.
-            if (times.start[size_t(k)] >= in.from && sec.startCheck && (k == 1 || times.end[size_t(k - 1)] < in.to))
+            if (times.start[size_t(k)] >= in->from && sec.startCheck && (k == 1 || times.end[size_t(k - 1)] < in->to))
                 m_slots[2 * k] = code;
         }
         m_slots.compose(m_in.types);
@@ -1023,16 +1071,27 @@ void AnalysisEngine::collectRecords()
         m_out.absent.push_back(std::move(r));
     }
 
+    // The rows the run keeps (entered by hand, edited, confirmed; of the range and beside it) hold
+    // their minutes: an automatic record that would hold one of them too is not written at all,
+    // whatever part of it the row covers. The kept row stands for the stretch of work, or the
+    // absence, it was entered for: a clerk who shortened what the analysis found shortened it on
+    // purpose, and the rest of it is not counted beside the row.
+    const auto overlapsKept = [](const std::vector<MinuteInterval>& kept, const std::optional<MinuteInterval>& in) {
+        return in && std::any_of(kept.begin(), kept.end(), [&in](const MinuteInterval& row) {
+                   return in->from < row.to && row.from < in->to;
+               });
+    };
+    const auto dupKey = [](const QString& key, const QDate& day, const QString& from) {
+        return RecordKey{key, day.toJulianDay(), from.trimmed()};
+    };
+
     // Overtime: of repeated records of one holder, day and part the first counts before a
     // section and the last after it (each stretch of work on a day without a shift is a part of
-    // its own); a record already stored (confirmed or not) is not added.
-    auto dupKey = [](const QString& key, const QDate& day, const QString& from) {
-        return RecordKey{key, day.toJulianDay(), from.trimmed(), {}, {}};
-    };
-    QSet<RecordKey> stored;
-    stored.reserve(qsizetype(m_in.overtime.size() + m_overtime.size()));
-    for (const OverTimeRow& o : m_in.overtime)
-        stored.insert(dupKey(foldedKey(o.holderNo), o.date, o.fromTime));
+    // its own); of the records left, the first of a holder, day and start.
+    const std::vector<std::vector<MinuteInterval>> keptOvertime =
+        keptMinutes(m_in.overtime, m_in.overtimeBeside, &AnalysisEngine::overtimeMinutes);
+    QSet<RecordKey> written;
+    written.reserve(qsizetype(m_overtime.size()));
     const PendingOverTime* lastKept = nullptr;
     auto same = [](const PendingOverTime& a, const PendingOverTime& b) {
         return a.holder == b.holder && a.dayNo == b.dayNo && a.partNo == b.partNo && a.stretch == b.stretch;
@@ -1044,26 +1103,35 @@ void AnalysisEngine::collectRecords()
         if (skip)
             continue;
         lastKept = &p;
-        if (p.stored || !inRange(p.record.overTimeDate))
+        OverTimeRecord& r = p.record;
+        if (!inRange(r.overTimeDate) || r.totalTime == 0 || r.totalTime < r.unit)
             continue;
-        RecordKey key = dupKey(m_holderKeys[size_t(p.holder)], p.record.overTimeDate, p.record.fromTime);
-        if (stored.contains(key) || p.record.totalTime == 0 || p.record.totalTime < p.record.unit)
+        const std::vector<MinuteInterval>& kept = keptOvertime[size_t(p.holder)];
+        if (!kept.empty() && overlapsKept(kept, overtimeMinutes(p.holder, r.overTimeDate, r.fromTime, r.toTime)))
             continue;
-        stored.insert(std::move(key));
-        m_out.overtime.push_back(std::move(p.record)); // the merging above compares keys only
+        RecordKey key = dupKey(m_holderKeys[size_t(p.holder)], r.overTimeDate, r.fromTime);
+        if (written.contains(key))
+            continue;
+        written.insert(std::move(key));
+        m_out.overtime.push_back(std::move(r)); // the merging above compares keys only
     }
 
-    // Automatic leave: the first of records with the same holder, date and start, unless a
-    // leave row (confirmed or not) already starts there.
-    QSet<RecordKey> storedLeave;
-    storedLeave.reserve(qsizetype(m_in.leave.size() + m_leave.size()));
-    for (const LeaveRow& l : m_in.leave)
-        storedLeave.insert(dupKey(foldedKey(l.holderNo), l.date, l.fromTime));
+    // Automatic leave: the first of records with the same holder, date and start.
+    const std::vector<std::vector<MinuteInterval>> keptLeave =
+        keptMinutes(m_in.leave, m_in.leaveBeside, &AnalysisEngine::leaveMinutes);
+    QSet<RecordKey> writtenLeave;
+    writtenLeave.reserve(qsizetype(m_leave.size()));
     for (LeaveRecord& r : m_leave) {
-        RecordKey key = dupKey(foldedKey(r.holderNo), r.leaveDate, r.fromTime);
-        if (storedLeave.contains(key) || !inRange(r.leaveDate))
+        const int holder = m_in.holderOf(r.holderNo);
+        if (holder == -1 || !inRange(r.leaveDate))
             continue;
-        storedLeave.insert(std::move(key));
+        const std::vector<MinuteInterval>& kept = keptLeave[size_t(holder)];
+        if (!kept.empty() && overlapsKept(kept, leaveMinutes(holder, r.leaveDate, r.fromTime, r.toTime)))
+            continue;
+        RecordKey key = dupKey(m_holderKeys[size_t(holder)], r.leaveDate, r.fromTime);
+        if (writtenLeave.contains(key))
+            continue;
+        writtenLeave.insert(std::move(key));
         m_out.leave.push_back(std::move(r));
     }
 

@@ -60,21 +60,15 @@ private:
         // The stretch of work (1, 2, ...) of a day without a shift that the record covers; 0 for
         // the overtime before or after a section.
         int stretch = 0;
-        // An equal row is stored already: the record takes part in the merging of repeated
-        // records but is not written again.
-        bool stored = false;
     };
-    // A stored or found record as the duplicate checks compare it: the holder's key, the day and
-    // the trimmed texts (those a check does not compare stay empty).
+    // A record as the writers compare the records of a run: the holder's key, the day and the
+    // trimmed start.
     struct RecordKey {
         QString holder;
         qint64 day = 0; // Julian day
-        QString from, to, code;
+        QString from;
         bool operator==(const RecordKey&) const = default;
-        friend size_t qHash(const RecordKey& k, size_t seed = 0)
-        {
-            return qHashMulti(seed, k.holder, k.day, k.from, k.to, k.code);
-        }
+        friend size_t qHash(const RecordKey& k, size_t seed = 0) { return qHashMulti(seed, k.holder, k.day, k.from); }
     };
     struct MidnightPunch {
         int holder = -1;
@@ -209,12 +203,22 @@ private:
     void collectRecords();
 
     void storeSlots(int holder, const QDate& day);
-    bool overtimeStored(int holder, const QDate& day, const QString& from, const QString& to,
-                        const QString& code) const;
+    // Where a row of a holder-day lies on the holder's time line, minutes of minuteAt(): an
+    // overtime as overtimeIntervalOf() places it, a leave as the leave steps place it on the shift
+    // of its day (leaveIntervalOf()), a row of a day without a shift from its From on that day;
+    // nullopt for a time that is blank or no time of the day.
+    std::optional<MinuteInterval> overtimeMinutes(int holder, const QDate& day, const QString& from,
+                                                  const QString& to) const;
+    std::optional<MinuteInterval> leaveMinutes(int holder, const QDate& day, const QString& from,
+                                               const QString& to) const;
+    // The minutes the rows the run keeps hold (the range's and those beside it), by holder.
+    template <typename Row, typename Place>
+    std::vector<std::vector<MinuteInterval>> keptMinutes(const std::vector<Row>& range, const std::vector<Row>& beside,
+                                                         Place place) const;
     void addAbsent(int holder, const QDate& arrangeDate, const QString& arrangeTime, const QDate& ioDate,
                    const QString& ioTime, const QString& code, int dayNo, int statusPos, int minutes = 0);
     void addOvertime(int holder, const QDate& day, int fh, int fm, int th, int tm, const QString& code,
-                     const QString& reason, int dayNo, int partNo, bool stored, int stretch = 0);
+                     const QString& reason, int dayNo, int partNo, int stretch = 0);
     void addLeave(int holder, const QDate& day, int fh, int fm, int th, int tm, int minutes,
                   const QString& code);
     // The first shift (in the order of their numbers) whose first section's arrival window holds
@@ -249,7 +253,6 @@ private:
     std::vector<qint8> m_punchDays;                  // by punch: -1, 0 or +1 from its date
     // By shift: where its sections and a leave of its day lie.
     std::vector<qz::leave::ShiftTimeline> m_timelines;
-    QSet<RecordKey> m_storedOvertime; // every OverTimeData row read
     // The confirmed leave of each analysed holder-day (holder, Julian day).
     QHash<std::pair<int, qint64>, std::vector<const LeaveRow*>> m_leaveOfDay;
     DaySlots m_slots;

@@ -1007,7 +1007,10 @@ ScopeFilter AnalysisLoader::rangeHolders(const QString& holderColumn) const
 }
 
 // The automatic, unconfirmed rows that the run replaces are not read: what the run finds now
-// is written afresh instead of being kept out as a twin of an earlier result.
+// is written afresh instead of being kept out as a twin of an earlier result. The rows of the day
+// before the range and of the day after it are read too, into the rows beside the range: a
+// night's rows run into the day after their date, so they may hold minutes of the range's
+// automatic records, and the range's records minutes of theirs.
 void AnalysisLoader::loadLeave(AnalysisInput& in)
 {
     const ScopeFilter scope = rangeHolders(QStringLiteral("L.HolderNo"));
@@ -1021,7 +1024,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
             + QStringLiteral(") THEN 1 ELSE 0 END FROM LeaveData L WHERE L.LeaveDate >= ? AND L.LeaveDate <= ?"
                              " AND NOT (L.AutoMark = 1 AND L.Confirm = 0) AND ")
             + scope.sql,
-        spellings.values + QVariantList{m_from, m_to} + scope.values);
+        spellings.values + QVariantList{m_from.addDays(-1), m_to.addDays(1)} + scope.values);
     while (q.next()) {
         LeaveRow r;
         r.holderNo = q.value(0).toString();
@@ -1035,7 +1038,7 @@ void AnalysisLoader::loadLeave(AnalysisInput& in)
         r.dataNo = q.value(8).toLongLong();
         r.dayHasPunch = q.value(9).toInt() == 1;
         if (r.date.isValid() && in.holderOf(r.holderNo) != -1)
-            in.leave.push_back(std::move(r));
+            (r.date >= m_from && r.date <= m_to ? in.leave : in.leaveBeside).push_back(std::move(r));
     }
     sortByHolderDay(in.leave);
 }
@@ -1048,7 +1051,7 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
                        " FROM OverTimeData O WHERE O.OverTimeDate >= ? AND O.OverTimeDate <= ?"
                        " AND NOT (O.AutoMark = 1 AND O.Confirm = 0) AND ")
             + scope.sql,
-        QVariantList{m_from, m_to} + scope.values);
+        QVariantList{m_from.addDays(-1), m_to.addDays(1)} + scope.values);
     while (q.next()) {
         OverTimeRow r;
         r.holderNo = q.value(0).toString();
@@ -1059,7 +1062,7 @@ void AnalysisLoader::loadOvertime(AnalysisInput& in)
         r.confirmed = q.value(5).toInt() == 1;
         r.dataNo = q.value(6).toLongLong();
         if (r.date.isValid() && in.holderOf(r.holderNo) != -1)
-            in.overtime.push_back(std::move(r));
+            (r.date >= m_from && r.date <= m_to ? in.overtime : in.overtimeBeside).push_back(std::move(r));
     }
     sortByHolderDay(in.overtime);
 }

@@ -236,6 +236,11 @@ struct AnalysisInput {
     // entry.
     std::vector<LeaveRow> leave;
     std::vector<OverTimeRow> overtime;
+    // The same rows of the day before the range and of the day after it. The run keeps them as
+    // it keeps those of the range: no automatic record is written over the minutes any of them
+    // holds, and a night's row holds minutes of the day after its date.
+    std::vector<LeaveRow> leaveBeside;
+    std::vector<OverTimeRow> overtimeBeside;
 
     int shiftOf(const QString& shiftNo) const
     {

@@ -24,6 +24,12 @@ constexpr Minute kLongestStretch = 16 * 60;
 // later passages pair up without it, whatever lies nearer (PunchDays.h).
 constexpr Minute kLongShift = 13 * 60;
 
+// Work begun in the evening or at night ends by this minute of the next morning (a night to 08:00
+// and its leeway): a stretch that runs on past midnight from a day's last passage, which the
+// day's passages read as passes in and out make a pass out, is answered by the next day's first
+// passage only before it (PunchDays.h); a tap later in the morning is a stray one.
+constexpr Minute kMorningEnd = 9 * 60;
+
 // Passages read in turn as passes in and out without a shift: a pass in is closed by the next
 // passage less than 16 hours after it; one no passage follows so soon is a lone tap, and the next
 // passage a pass in again.

@@ -263,6 +263,24 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         return (last > q && runsOn(last)) || last + 1 == passages.size()
             || punches[passages[last + 1]] - punches[passages[q]] >= kLongestStretch;
     };
+    // Whether passage q, the last of its day (a day without a shift), begins a stretch that the
+    // next morning's first passage ends although the day's passages read as passes in and out make
+    // q a pass out: a stretch's pass in is the passage its pass out answers, which an earlier lone
+    // tap never takes. So where that passage lies within 13 hours of q, before 09:00
+    // (kMorningEnd), and can be nothing else: on a day without a shift or one on which no work is
+    // read, a lone tap (loneTap()); on a day of a shift, before that shift opens. The passage
+    // before q is then the lone tap.
+    const auto answeredNextMorning = [&](size_t q) {
+        if (lastOfDay(q) != q || !runsOn(q))
+            return false;
+        const size_t r = q + 1;
+        const qint64 day = dayOfPassage(r);
+        const Minute at = punches[passages[r]] - day * 1440;
+        if (at >= kMorningEnd)
+            return false;
+        const ShiftFrame* frame = shiftOf(day);
+        return frame != nullptr ? at < frame->open : loneTap(r);
+    };
     // Whether passage r, the first of its day, whose day before has no shift, ends a stretch of
     // work begun that day before: the day before's last passage (not the day's own arrival on its
     // evening) lies less than 16 hours before it and the holder is at work after that passage
@@ -291,10 +309,11 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         return closesStretch(r, reach) && (depth == 0 || atWork(r - 1, depth - 1));
     };
     // Whether the holder is at work after passage q on its day, which has no shift: the passages
-    // that day keeps up to q, read as passes in and out, leave the holder in. Its first is not kept
-    // where it ends a stretch of the day before (endsStretch(), where that day has no shift either),
-    // nor a passage given to another day's shift; a pass in that no passage follows within 16 hours
-    // is a lone tap, and the next passage a pass in again.
+    // that day keeps up to q, read as passes in and out, leave the holder in, or q, the day's last,
+    // is the pass in that the next morning's first passage answers (answeredNextMorning()). Its
+    // first is not kept where it ends a stretch of the day before (endsStretch(), where that day
+    // has no shift either), nor a passage given to another day's shift; a pass in that no passage
+    // follows within 16 hours is a lone tap, and the next passage a pass in again.
     atWork = [&](size_t q, int depth) {
         const qint64 day = dayOfPassage(q);
         if (!stretchesOn(day))
@@ -302,19 +321,14 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
         const size_t first = firstOfDay(q);
         const bool endsTheDayBefores = stretchesOn(day - 1) && endsStretch(first, depth);
         StretchWalk walk;
+        bool closedAtQ = false; // q is kept, and the pass out of the passage the day keeps before it
         for (size_t r = first; r <= q; ++r) {
             const bool kept = r == first && stretchesOn(day - 1) ? !endsTheDayBefores
                                                                   : dayOfPassage(r) + days[passages[r]] == day;
             if (kept)
-                walk.pass(punches[passages[r]]);
+                closedAtQ = walk.pass(punches[passages[r]]) && r == q;
         }
-        // A day begun with the pass out of a stretch: its last passage, where it runs on past
-        // midnight and the next morning's first lies nearer to it than the passage before it,
-        // begins the next one (the passages between are stretches of their own or lone taps), as
-        // closesStretch() read the day when it gave that pass out.
-        return walk.in
-            || (endsTheDayBefores && q > first && lastOfDay(q) == q && runsOn(q)
-                && punches[passages[q + 1]] - punches[passages[q]] < punches[passages[q]] - punches[passages[q - 1]]);
+        return walk.in || (closedAtQ && answeredNextMorning(q));
     };
     // How far back the day of a passage on a day without a shift looks: its day before, and the
     // two days before that where each has no shift.
@@ -327,19 +341,19 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
     };
     std::vector<Piece> pieces;
     pieces.reserve(passages.size() + 8);
-    // Where one day's work (its shift earlier) waits for its end and the next day (later) for its
-    // beginning, passage p may be both, its taps that day's leaving and the next day's arrival:
-    // where the next day's work follows it without an arrival of its own. A next day's shift is
-    // worked after it (a later passage within its span; where it starts as the earlier shift ends,
-    // without an arrival of its own: workedWithoutArrival(), so that a late arrival, or an arrival
-    // of a later section only, leaves the taps the earlier day's leaving alone), with no later
+    // Where one day's work (its shift earlier, or a stretch without a shift: earlier nullptr) waits
+    // for its end and the next day (later) for its beginning, passage p may be both, its taps that
+    // day's leaving (the stretch's pass out) and the next day's arrival: where the next day's work
+    // follows it without an arrival of its own. A next day's shift is worked after it (a later
+    // passage within its span; where it starts as the earlier shift ends, or after a stretch, which
+    // has no end of its own, without an arrival of its own: workedWithoutArrival(), so that a late
+    // arrival, or an arrival of a later section only, leaves the taps one passage), with no later
     // passage in its arrival window, in which the passage's last tap lies; a next day without a
     // shift is worked in one stretch from it, its one later passage the leaving (where more
     // follow, an odd number of them may as well be stretches and a pass in that no leaving
-    // follows, after a double tap). The taps are split
-    // where they lie furthest apart (of equal gaps, at the last): the tap that begins the
-    // arrival, 0 where the passage is not split.
-    const auto meetingSplit = [&](size_t p, const ShiftFrame& earlier, qint64 later) -> size_t {
+    // follows, after a double tap). The taps are split where they lie furthest apart (of equal
+    // gaps, at the last): the tap that begins the arrival, 0 where the passage is not split.
+    const auto meetingSplit = [&](size_t p, const ShiftFrame* earlier, qint64 later) -> size_t {
         const size_t first = passages[p];
         const size_t end = p + 1 < passages.size() ? passages[p + 1] : punches.size();
         if (end - first < 2)
@@ -350,7 +364,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             if (last < frame->open || last > frame->arrivalUntil || reachedOf(later).begun() || end == punches.size())
                 return 0;
             const Minute next = punches[end] - midnight;
-            const bool meet = earlier.end - 1440 == frame->start;
+            const bool meet = earlier == nullptr || earlier->end - 1440 == frame->start;
             if (next <= frame->arrivalUntil || (meet ? !workedWithoutArrival(p, later, *frame) : next > frame->close))
                 return 0;
         } else if (laterOwn(p, later) != 1 || (!pieces.empty() && pieces.back().of == later)) {
@@ -405,7 +419,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const bool nightWaits =
                 night.begun() && !night.left && !night.leftEarly() && at >= before->leavingAbsentFrom - 1440;
             if (nightWaits && (own == nullptr || at >= beforeEnd || own->start >= beforeEnd))
-                split = meetingSplit(p, *before, day);
+                split = meetingSplit(p, before, day);
             if (split != 0) {
                 offset = -1;
             } else if (own != nullptr) {
@@ -447,15 +461,18 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             // The day's first passage where the day before had no shift and the holder is at work
             // after its last passage, less than 16 hours before: the end of that stretch, up to the
             // opening of the day's own shift, or in the shift's arrival window where a later
-            // passage is the arrival or none works the shift; on a day without a shift, as
-            // endsStretch() reads it (closesStretch(), its other tests made just above); on a day
-            // on which no work is read, always. A day without a shift has no leaving window: taps a
-            // few minutes apart at the next shift's arrival are that arrival.
-            if (own != nullptr)
-                offset = at < own->open || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
+            // passage is the arrival or none works the shift, and where it is worked after the
+            // passage without an arrival of its own, its taps the stretch's pass out and the
+            // shift's arrival (meetingSplit()); on a day without a shift, as endsStretch() reads it
+            // (closesStretch(), its other tests made just above); on a day on which no work is
+            // read, always.
+            if (own != nullptr) {
+                split = meetingSplit(p, nullptr, day);
+                offset = split != 0 || at < own->open
+                        || (at <= own->arrivalUntil && (next <= own->arrivalUntil || next > own->close))
                     ? -1
                     : 0;
-            else
+            } else
                 offset = !stretchesOn(day) || closesStretch(p, t - punches[passages[p - 1]]) ? -1 : 0;
         } else if ((after = shiftOf(day + 1)) != nullptr && after->open < 0 && at >= after->open + 1440) {
             // The evening before a shift that checks in then: the day's own shift keeps its punches
@@ -468,7 +485,7 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
             const Reached& today = reachedOf(day);
             if (own != nullptr && today.begun() && !today.left && !today.leftEarly() && at >= own->leavingAbsentFrom
                 && at <= own->close)
-                split = meetingSplit(p, *own, day + 1);
+                split = meetingSplit(p, own, day + 1);
             if (split != 0)
                 offset = 0;
             else if (own != nullptr)
@@ -476,11 +493,17 @@ void assignPunchDays(std::span<const Minute> punches, const FrameOfDay& frameOfD
                         || (reachedOf(day).leftEarly() && !nextArrives(p, *after))
                     ? 1
                     : 0;
-            else
-                offset = nextDaysArrival(p, after)
-                        && !(p > 0 && dayOfPassage(p - 1) == day && atWork(p - 1, kDaysBack - 1) && next > after->close + 1440)
-                    ? 1
-                    : 0;
+            else {
+                // Taps of one passage at the arrival, the holder at work, are the stretch's pass out
+                // and the arrival where the shift is worked after them without another
+                // (meetingSplit()).
+                const bool arrival = nextDaysArrival(p, after);
+                const bool atWorkBefore =
+                    arrival && p > 0 && dayOfPassage(p - 1) == day && atWork(p - 1, kDaysBack - 1);
+                if (atWorkBefore)
+                    split = meetingSplit(p, nullptr, day + 1);
+                offset = split == 0 && arrival && !(atWorkBefore && next > after->close + 1440) ? 1 : 0;
+            }
         }
         // Every tap of the passage on the day of its first, one past midnight as well; a passage
         // split at a meeting gives its later taps to the next day.

@@ -5,10 +5,11 @@
 // stretch of work without a shift begun the day before, needs it to read whole (the night before
 // its leaving, the next day's shift its arrival: a passage on time for it unless a later one can
 // be; the stretch its pass out: the first passage after its pass in, which a later lone tap never
-// takes), decided by the shifts of the days around it and the passages near it, never by a stray
-// tap hours away. Every run reads those passages whatever its range
-// (AnalysisLoader::loadPunches()), so the day of a punch never depends on where a run starts or
-// ends. In detail:
+// takes, as its pass in is the passage its pass out answers, which an earlier lone tap never
+// takes; taps of one passage at a meeting, the leaving or pass out and the arrival), decided by
+// the shifts of the days around it and the passages near it, never by a stray tap hours away.
+// Every run reads those passages whatever its range (AnalysisLoader::loadPunches()), so the day
+// of a punch never depends on where a run starts or ends. In detail:
 //
 // A punch belongs to its calendar day, but for two neighbours. The morning of a night: a punch in
 // the span of the day before's shift (up to its last section's effective end) is that night's, up
@@ -37,12 +38,14 @@
 //   the taps of one passage at the meeting (an out and an in the same minute or up to three
 //   minutes apart) are the earlier day's leaving and the next day's arrival, parted where they lie
 //   furthest apart; where the two shifts meet, only where the next shift is worked without an
-//   arrival of its own after the taps. A shift is so worked after a passage where the next
-//   passage lies within its span and can be no arrival (ShiftFrame::arrivalAt(): in the first
-//   section past its absent limit, or in a later section nearer its end than its start): a tap
-//   past the next shift's absent limit is a stray one or a pass out, and the on-time tap at the
-//   meeting is never given up for it; only the next passage decides, and a stray tap hours later
-//   changes nothing at the meeting;
+//   arrival of its own after the taps; so too a stretch without a shift, the holder at work,
+//   whose pass out is tapped with the next shift's arrival, in its arrival window, the shift
+//   worked without an arrival of its own after the taps: the stretch's pass out and the
+//   arrival. A shift is so worked after a passage where the next passage lies within its span and
+//   can be no arrival (ShiftFrame::arrivalAt(): in the first section past its absent limit, or in
+//   a later section nearer its end than its start): a tap past the next shift's absent limit is a
+//   stray one or a pass out, and the on-time tap at the meeting is never given up for it; only
+//   the next passage decides, and a stray tap hours later changes nothing at the meeting;
 // - on a day without a shift, a passage after a night's end, while the night waits for its
 //   leaving on time, is the leaving of a night begun and not left (the holder in after its
 //   arrival, or after a pass out and back in); of any other (none began it, or it was left early:
@@ -55,23 +58,27 @@
 //   arrival after an evening left early is the next day's;
 // - on the evening of a day without a shift, a passage from the next shift's opening is that
 //   shift's arrival, unless a later passage lies in its arrival window, or the holder is at work
-//   and the next shift is not worked: then it ends the day's work;
+//   and the next shift is not worked: then it ends the day's work (or its taps the day's pass out
+//   and the arrival, as at a meeting);
 // - work on a day without a shift is a stretch from a pass in to its pass out, dated the day it
 //   began, less than 16 hours long (a pass in that no passage follows so soon is a lone tap), and
 //   may run past midnight: where the holder is at work after the day's last passage (the passages
 //   the day keeps, read as passes in and out, leave the holder in; its first is not kept where it
 //   ended a stretch of the day before by this same rule, taken from the three days before at the
-//   most; on a day so begun, also its last passage where the next morning's first lies within 13
-//   hours of it and nearer than the passage before it), the next morning's first passage ends
-//   the stretch before the next day's shift opens, or in the shift's arrival window where a
-//   later passage is the arrival or the shift is not worked; on a next day without a shift,
-//   where it lies no further from that pass in than from its own next passage that day, or that
-//   passage is a lone tap (none follows it within 16 hours but those the day leaves to others),
-//   or within 13 hours of it (a twelve-hour shift and its leeway) where the day's later passages
-//   pair up without it (the day's last passage left to the next morning where that one lies
-//   within 13 hours of it). So each morning of nights or evenings worked in a row ends its
-//   stretch, a stray tap the next day or between two nights takes nothing of them, and the time
-//   at home between two stretches is never one;
+//   most; or the last is the pass in that the next morning's first passage answers, which an
+//   earlier lone tap never takes: that passage lies within 13 hours of it, before 09:00, and can be
+//   nothing else, a lone tap of a day without a shift or a day off, or a passage before the next
+//   day's shift opens, and the passage before the last is then the lone tap), the next morning's
+//   first passage ends the stretch before the next day's shift opens, or in the shift's arrival
+//   window where a later passage is the arrival or the shift is not worked, its taps the pass out
+//   and the arrival where it is worked after them without an arrival of its own (as at a meeting,
+//   above); on a next day without a shift, where it lies no further from that pass in than from its
+//   own next passage that day, or that passage is a lone tap (none follows it within 16 hours but
+//   those the day leaves to others), or within 13 hours of it (a twelve-hour shift and its leeway)
+//   where the day's later passages pair up without it (the day's last passage left to the next
+//   morning where that one lies within 13 hours of it). So each morning of nights or evenings
+//   worked in a row ends its stretch, a stray tap the day before, the next day or between two
+//   nights takes nothing of them, and the time at home between two stretches is never one;
 // - a day off, or a day arranged on a number of no shift type (its shift deleted since), is no
 //   day without a shift (kNoWorkDay): its passages begin no stretch, so a passage on its evening
 //   takes nothing of the next day's work, while its first passage may still end a stretch begun

@@ -418,7 +418,7 @@ void AnalysisEngine::addWorkStretches()
             continue;
         const int fh = hourOf(from), fm = minuteOf(from), th = hourOf(to), tm = minuteOf(to);
         addOvertime(work.holder, work.day, fh, fm, th, tm, kJJ, m_in.texts.overtimeNoArrange, dayIndex(work.day), 1,
-                    overtimeStored(work.holder, work.day, clockText(fh, fm), clockText(th, tm), kJJ), int(s) + 1);
+                    int(s) + 1);
         dayString(work.holder, work.day) = kRM;
         m_workEnd.insert(qint64(work.holder) * 33 + dayIndex(work.day), stretches.back().second);
     }
@@ -445,9 +445,7 @@ void AnalysisEngine::earlyOvertime(int k, const PunchRow& p, Minute t, const Clo
     if (minutes <= sh.otEarTime)
         return;
     addOvertime(p.holder, w.day, c.hour, c.minute, sec.start.hour, sec.start.minute, sh.otEarType,
-                m_in.texts.overtimeEarly, dayIndex(m_day), 2 * k - 1,
-                overtimeStored(p.holder, w.day, clockText(c.hour, c.minute),
-                               clockText(sec.start.hour, sec.start.minute), sh.otEarType));
+                m_in.texts.overtimeEarly, dayIndex(m_day), 2 * k - 1);
 }
 
 void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const ClockTime& c)
@@ -469,9 +467,7 @@ void AnalysisEngine::lateOvertime(int k, const PunchRow& p, Minute t, const Cloc
     if (extra <= 0 || extra <= sh.otLastTime)
         return;
     addOvertime(p.holder, w.day, sec.end.hour, sec.end.minute, c.hour, c.minute, sh.otLastType,
-                m_in.texts.overtimeLate, dayIndex(m_day), 2 * k,
-                overtimeStored(p.holder, w.day, clockText(sec.end.hour, sec.end.minute), clockText(c.hour, c.minute),
-                               sh.otLastType));
+                m_in.texts.overtimeLate, dayIndex(m_day), 2 * k);
 }
 
 } // namespace qz::attendance

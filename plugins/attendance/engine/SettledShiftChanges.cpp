@@ -58,12 +58,19 @@ AnalysisInput laterDaysInput(const AnalysisInput& in, const AnalysisOutput& out,
     const auto inLaterRange = [&](const QString& holderNo, const QDate& day) {
         return day >= later.from && day <= later.to && group.has(in, holderNo);
     };
+    // The kept rows before the later run's range (the last kept day's) and after it lie beside it.
     for (const LeaveRow& row : in.leave)
-        if (inLaterRange(row.holderNo, row.date))
-            later.leave.push_back(row);
+        if (group.has(in, row.holderNo))
+            (inLaterRange(row.holderNo, row.date) ? later.leave : later.leaveBeside).push_back(row);
     for (const OverTimeRow& row : in.overtime)
-        if (inLaterRange(row.holderNo, row.date))
-            later.overtime.push_back(row);
+        if (group.has(in, row.holderNo))
+            (inLaterRange(row.holderNo, row.date) ? later.overtime : later.overtimeBeside).push_back(row);
+    for (const LeaveRow& row : in.leaveBeside)
+        if (group.has(in, row.holderNo))
+            later.leaveBeside.push_back(row);
+    for (const OverTimeRow& row : in.overtimeBeside)
+        if (group.has(in, row.holderNo))
+            later.overtimeBeside.push_back(row);
     return later;
 }
 

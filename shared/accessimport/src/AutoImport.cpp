@@ -109,10 +109,10 @@ AutoImporter::Outcome AutoImporter::attempt(QSqlDatabase& main, const SourceSett
         *error = QStringLiteral("%1: %2").arg(settings.path, unread);
         return Outcome::SourceMissing;
     }
-    // An SQLite file is read where it lies, under the locks SQLite takes, so that the read sees
-    // one committed state of it, what its log holds included, while its program writes to it (a
-    // copy taken meanwhile may hold half a commit, and misses the log); its state tells whether
-    // anything was committed since the last run. The product's Access file is read through a copy.
+    // An SQLite file is copied in one committed state of it, what its log holds included, under
+    // the lock SQLite takes (a plain copy taken meanwhile may hold half a commit, and misses the
+    // log), by the source connection (qz/punchimport/SourceDatabase.h); its state tells whether
+    // anything was committed since the last run. The product's Access file is copied as it is.
     const bool sqlite = startsAsSqliteDatabase(head);
     const QFileInfo file(settings.path);
     const Stamp stamp = {file.absoluteFilePath(),

@@ -1,8 +1,10 @@
 #include "qz/accessimport/SourceConnection.h"
 
+#include "qz/SqliteFile.h"
 #include "qz/punchimport/SourceDatabase.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -85,7 +87,8 @@ public:
             return false;
         if (checkSourceTables(m_source.db(), m_tables, error))
             return true;
-        *error = QStringLiteral("%1: %2").arg(m_settings.path, *error);
+        if (!error->startsWith(m_settings.path))
+            *error = QStringLiteral("%1: %2").arg(m_settings.path, *error);
         m_source.close();
         return false;
     }
@@ -175,11 +178,23 @@ bool checkSourceTables(const QSqlDatabase& db, const SourceTables& tables, QStri
 {
     QStringList missing;
     for (const SourceTable& table : tables) {
-        const QSqlRecord record = db.record(table.name);
-        if (record.isEmpty()) {
+        // The table's columns as a read of no row gives them. A read that fails for another reason
+        // than a missing table (the file kept locked by its program, a server gone) says so: its
+        // empty result names nothing the source lacks.
+        QSqlQuery q(db);
+        if (!execSourceRead(q, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table.name))) {
+            const QSqlError failure = q.lastError();
+            const bool noTable = db.driverName() == QLatin1String("QPSQL")
+                                     ? failure.nativeErrorCode() == QLatin1String("42P01") // undefined_table
+                                     : failure.databaseText().startsWith(QLatin1String("no such table"));
+            if (!noTable) {
+                *error = readFailureReason(db, failure);
+                return false;
+            }
             missing << QStringLiteral("the table %1").arg(table.name);
             continue;
         }
+        const QSqlRecord record = q.record();
         QStringList held;
         for (int i = 0; i < record.count(); ++i)
             held << record.fieldName(i).toLower();

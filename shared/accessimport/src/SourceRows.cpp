@@ -42,7 +42,6 @@ bool select(QSqlDatabase& source, QSqlQuery& q, const TableRead& read, QString* 
 template <typename T, typename Make>
 bool readAll(QSqlDatabase& source, const TableRead& read, QVector<T>* rows, QString* error, Make make)
 {
-    const SourceReadTransaction snapshot(source);
     QSqlQuery q(source);
     if (!select(source, q, read, error))
         return false;
@@ -116,7 +115,6 @@ bool readSourceDoors(Build build, QSqlDatabase& source, QVector<SourceDoor>* doo
                                              leftCharacters(text(q, "doorname"), kNameWidth)};
                        });
     case Build::GAVREL: {
-        const SourceReadTransaction snapshot(source);
         QSqlQuery q(source);
         if (!select(source, q,
                     {QStringLiteral("ControllerData"), QStringLiteral("*"), QStringLiteral("LinkFlag <> 0"),
@@ -247,8 +245,8 @@ bool EventReader::start(const QDate& from, const QDate& to, QString* error)
                    QLatin1String(parts.order), {}, QLatin1String(parts.dateColumn), from};
     if (const std::optional<QDate> after = storedDayAfter(to))
         read.before = *after;
-    // The check, the count and the read see the source in one state, until the reader ends.
-    m_snapshot = std::make_unique<SourceReadTransaction>(m_source);
+    // An SQLite source is a private copy of one state of the file (SourceConnection): the check,
+    // the count and the read see that state, while the file's program writes the file freely.
     if (checkTableRead(m_source, read, error) != SqliteFault::None)
         return false;
     {

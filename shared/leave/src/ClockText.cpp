@@ -91,9 +91,9 @@ int ShiftTimeline::position(int minutes) const
     return minutes + kDay <= m_sections.back().second ? minutes + kDay : minutes;
 }
 
-bool isTimeOutsideWorkPeriod(const Section& section, int time, bool startIsOutside)
+bool isTimeOutsideWorkPeriod(const Section& section, int time)
 {
-    if (startIsOutside && time == section.start)
+    if (time == section.start)
         return true;
     // Seconds of the day: the section ends 86.4 seconds early.
     const double start = section.start * 60.0;

@@ -186,7 +186,7 @@ OverTimeCount countOverTime(const ShiftDay& shift, const QString& fromText, cons
         } else {
             const auto inside = [&](int time) {
                 return std::any_of(shift.sections.begin(), shift.sections.end(), [&](const ShiftSection& section) {
-                    return !isTimeOutsideWorkPeriod(section.time, time, rule.startIsOutside);
+                    return !isTimeOutsideWorkPeriod(section.time, time);
                 });
             };
             if (inside(*from) || inside(*to)) {
@@ -254,8 +254,7 @@ ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunc
     return result;
 }
 
-ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches,
-                                   const OverTimeRule& rule)
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches)
 {
     ProposedTimes result;
     if (!shift.arranged || shift.sections.empty())
@@ -271,11 +270,9 @@ ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayP
         return result;
     if (shift.otEarTime > 0 && first.time.start > t && minutesSpan(t, first.time.start) > shift.otEarTime) {
         // An hour from the early punch, but never into the shift: a proposal the time rule
-        // would refuse helps nobody. It ends at the shift's start, or a minute before where the
-        // rule counts the start as inside.
-        const int lastOutside = rule.startIsOutside ? first.time.start : first.time.start - 1;
-        const bool hourFits = minutesSpan(t, lastOutside) >= 60;
-        result = {true, clockText(t), hourFits ? oneHourLater(t) : clockText(lastOutside), false};
+        // would refuse helps nobody. It ends at the shift's start at the latest.
+        const bool hourFits = minutesSpan(t, first.time.start) >= 60;
+        result = {true, clockText(t), hourFits ? oneHourLater(t) : clockText(first.time.start), false};
     }
     else if (shift.otLastTime > 0 && t > last.time.end && minutesSpan(last.time.start, t) > shift.otLastTime)
         result = {true, clockText(last.time.end), oneHourLater(last.time.end), false};

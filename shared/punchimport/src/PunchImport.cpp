@@ -123,6 +123,8 @@ ImportError sourceError(SqliteFault fault)
     case SqliteFault::UnknownCollation:
         return ImportError::SourceUnknownCollation;
     case SqliteFault::None:
+    case SqliteFault::Changed:
+    case SqliteFault::NotCopied:
     case SqliteFault::Other:
         break;
     }
@@ -664,8 +666,8 @@ ImportError importSource(QSqlDatabase& main, QSqlDatabase& source, const PunchSe
             *error = readFailureReason(source, failure);
         return sourceError(faultOf(failure));
     };
-    // The checks and the reads see the source in one state, until the punches have been read.
-    const SourceReadTransaction snapshot(source);
+    // The source is a private copy of one state of the file (SourceDatabase), so that its rows
+    // are read as the main database is written while the file's program writes it freely.
     for (const TableRead* read : std::initializer_list<const TableRead*>{&deviceRead, &doorRead, &punchRead})
         if (const SqliteFault fault = checkTableRead(source, *read, &message); fault != SqliteFault::None) {
             if (error)

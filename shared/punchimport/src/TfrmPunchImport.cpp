@@ -66,6 +66,10 @@ const char* sourceMessageKey(SourceOpenError error)
         return "SourceInUse";
     case SourceOpenError::UnknownCollation:
         return "SourceUnknownCollation";
+    case SourceOpenError::Changed:
+        return "SourceChanged";
+    case SourceOpenError::NotCopied:
+        return "SourceNotCopied";
     case SourceOpenError::None:
     case SourceOpenError::NotDatabase:
         break;

@@ -1,9 +1,10 @@
 #pragma once
-// The main window's automatic import of the GAVREL product's door events: each attempt reads
-// the source file named by [GAVRELDatabase] (an SQLite file where it lies, as SQLite reads it
-// while its program writes to it; an Access file through a private copy) and imports the events
-// of a sliding window of recent days (qz/accessimport/EventImport.h), so punches are never
-// doubled.
+// The main window's automatic import of the GAVREL product's door events: each attempt copies
+// the source file named by [GAVRELDatabase] into a private folder and reads the copy (an SQLite
+// file copied in one committed state by SQLite's backup, what its log holds included, so that the
+// file is locked only while the copy is made and its program writes it freely meanwhile; an
+// Access file copied as it is) and imports the events of a sliding window of recent days
+// (qz/accessimport/EventImport.h), so punches are never doubled.
 //
 // The periods of [System] (EnabledAutoImport, DatePeriod, DBPeriod, DBErrorPeriod,
 // AlarmPeriod) are checked where they are read and where they are typed: a value outside its

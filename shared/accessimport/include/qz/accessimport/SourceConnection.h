@@ -3,8 +3,9 @@
 // PELVA: the PostgreSQL server of the settings, through Qt's PostgreSQL driver, with the login
 // passed through the driver's setters. GAVREL and TORMIX: the Access file of the settings,
 // whose named tables the reader program copies into a temporary SQLite file (an SQLite file
-// laid out like the product's tables is opened as it is). Every reader of source rows works on
-// db() alike. Opening checks that the source holds the tables and columns the caller's import
+// laid out like the product's tables is read from a copy of one committed state of it, which
+// keeps the file locked only while the copy is made: qz/punchimport/SourceDatabase.h). Every
+// reader of source rows works on db() alike. Opening checks that the source holds the tables and columns the caller's import
 // reads, so that a source of another layout is refused at once and with the missing names.
 #include "qz/accessimport/ImportBuild.h"
 #include "qz/accessimport/SourceSettings.h"
@@ -50,7 +51,8 @@ SourceTables dataTables(Build build);
 SourceTables eventTables(Build build);
 
 // Whether db holds the tables with their columns (names compared case-insensitively); false
-// with the missing names.
+// with the missing names, or with the reason a table could not be read for another cause (a file
+// in use, a server gone), which names nothing missing.
 bool checkSourceTables(const QSqlDatabase& db, const SourceTables& tables, QString* error);
 
 } // namespace qz::accessimport

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVector>
 
-#include <memory>
 
 namespace qz::accessimport {
 
@@ -102,7 +101,6 @@ public:
 private:
     Build m_build;
     QSqlDatabase& m_source;
-    std::unique_ptr<SourceReadTransaction> m_snapshot; // ends after the read
     QSqlQuery m_query;
     int m_total = 0;
 };

@@ -65,11 +65,11 @@ private:
     std::vector<std::pair<int, int>> m_sections;
 };
 
-// Whether a time lies outside the section for the overtime rule: the section counts up to 86.4
-// seconds before its end, so with whole minutes its last minute is outside already (08:00 to
-// 17:00: 16:58 inside, 16:59 and 17:00 outside, 07:59 outside). With startIsOutside the
-// section's first minute counts as outside too (08:00 outside 08:00 to 17:00).
-bool isTimeOutsideWorkPeriod(const Section& section, int time, bool startIsOutside = false);
+// Whether a time lies outside the section for the overtime rule: an overtime may end as the
+// section starts and begin as it ends, so its start lies outside it, and the section counts up to
+// 86.4 seconds before its end, so with whole minutes its last minute is outside already (08:00 to
+// 17:00: 08:01 and 16:58 inside; 07:59, 08:00, 16:59 and 17:00 outside).
+bool isTimeOutsideWorkPeriod(const Section& section, int time);
 
 // One hour after the time: the next day's time when it passes midnight (23:30 gives 00:30).
 QString oneHourLater(int minutes);

@@ -107,15 +107,14 @@ struct OverTimeCount {
 };
 
 // Overtime minutes: From..To, a To whose hour is before From's the next day's time. On a day
-// with a shift both ends must lie outside every section (an interval around a whole section
-// counts in full); a flexible shift takes any times and deducts its breaks when the interval
-// spans them. The patch time is TotalTime x patch ratio when becomePatch is set (a negative
-// ratio counts 1, a ratio of 0 gives 0). A total or patch time the record cannot hold is refused
-// naming the count ratio, or the patch ratio beyond its range when the total fits.
-// Where the quick overtime window of the day view applies the rule otherwise.
+// with a shift both ends must lie outside every section (isTimeOutsideWorkPeriod(): an overtime
+// may end as a section starts and begin as it ends; an interval around a whole section counts in
+// full); a flexible shift takes any times and deducts its breaks when the interval spans them.
+// The patch time is TotalTime x patch ratio when becomePatch is set (a negative ratio counts 1, a
+// ratio of 0 gives 0). A total or patch time the record cannot hold is refused naming the count
+// ratio, or the patch ratio beyond its range when the total fits.
+// Where the quick overtime window of the day view counts a flexible shift otherwise.
 struct OverTimeRule {
-    // A time at a section's start counts as outside it: overtime may end when the work starts.
-    bool startIsOutside = false;
     // A flexible shift's breaks are deducted from an interval that spans them.
     bool deductFlexibleBreaks = true;
 };
@@ -139,7 +138,6 @@ ProposedTimes proposeLeaveTimes(const ShiftDay& shift, const std::vector<DayPunc
 // Overtime: without punches one hour after the shift's end; a first punch more than OtEarTime
 // before the shift's start, one hour from that punch; a first punch more than OtLastTime after
 // the start of the last section and after its end, one hour from that end.
-ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches,
-                                   const OverTimeRule& rule = {});
+ProposedTimes proposeOverTimeTimes(const ShiftDay& shift, const std::vector<DayPunch>& punches);
 
 } // namespace qz::leave

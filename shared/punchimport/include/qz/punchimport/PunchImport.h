@@ -99,8 +99,9 @@ enum class ImportError {
 
 // Imports one source into main in one write transaction: devices, doors, then the selected
 // punches. The punches are read from the source as they are merged, so the memory a run takes
-// does not grow with the source. Before anything is written, each read of an SQLite source is
-// checked against the indexes of its table, in the one read transaction the reads run in. On an
+// does not grow with the source; an SQLite source is read from the private copy of one state of
+// its file that SourceDatabase made, which its program may write meanwhile. Before anything is
+// written, each read of an SQLite source is checked against the indexes of its table. On an
 // error (also a read of the source that fails midway) nothing of this source is left in main;
 // counts then stay untouched. While another import of punches runs, wait paces the tries (an
 // empty wait gives up at once: Busy).

@@ -1,9 +1,11 @@
 #pragma once
 // A source database of the punch import, opened on a connection of its own and only read:
-// another main database of the suite as an SQLite file (opened read-only), or an Access .mdb
-// file with the same tables, whose DeviceUnit, DoorUnit and IOData the reader program copies
-// into a temporary SQLite file (see qz/mdb/ReaderProcess.h). The kind is told by the file's own
-// signature.
+// another main database of the suite as an SQLite file, or an Access .mdb file with the same
+// tables, whose DeviceUnit, DoorUnit and IOData the reader program copies into a temporary SQLite
+// file (see qz/mdb/ReaderProcess.h). The kind is told by the file's own signature. Either is read
+// from a copy in a private folder: an SQLite file from a copy of one committed state of it
+// (qz::copySqliteFile), which keeps the file locked only while the copy is made, not while its
+// rows are read and the main database written.
 #include "qz/SqliteFile.h"
 
 #include <QSqlDatabase>
@@ -23,6 +25,9 @@ enum class SourceOpenError {
     Damaged,          // a database that cannot be read whole: cut short, or with damaged pages
     InUse,            // another program keeps the file locked for the whole busy wait
     UnknownCollation, // an index of a table read sorts by a collation this program does not have
+    Changed,          // another program wrote the file without SQLite's locks while it was copied
+    NotCopied,        // the private copy cannot be made (a full disk), or a write that a program left
+                      // unfinished when it stopped cannot be undone on it
 };
 
 // The open error of a fault met reading an SQLite source (Other: NotDatabase).
@@ -46,10 +51,9 @@ public:
     // reader cannot read whole) is Damaged, and nothing of it is read; an Access file that the
     // reader cannot copy otherwise (or that makes it crash or pass its limits) is NotDatabase.
     // An SQLite file that another program keeps locked for the whole busy wait (5 s) is InUse.
-    // An SQLite file in WAL mode that SQLite cannot read where it lies (no shared-memory index
-    // beside it, in a folder this user may not write) is read from a copy of it and its log in a
-    // private folder, under the file's own name (db().databaseName()).
-    // error: the reason in plain words.
+    // An SQLite file that a program left amid a write when it stopped (its hot journal beside
+    // it) is read as it was last committed, the write undone on the copy. The copy of an SQLite
+    // file goes by the file's own name (db().databaseName()). error: the reason in plain words.
     SourceOpenError open(const QString& path, const QString& password, QString* error);
     void close();
     QSqlDatabase& db() { return m_db; }
@@ -60,6 +64,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     std::unique_ptr<QTemporaryDir> m_copyFolder; // holds the copy of an Access or SQLite file while open
+    std::unique_ptr<SourceCopyReads> m_reads;     // the state the copy holds, for the checks of its reads
 };
 
 } // namespace qz::punchimport
