@@ -2,7 +2,7 @@
 // its range that the suite offers, and compares the tables each way leaves with those of one
 // analysis of the whole range: the analysis must read the site the same however it is run.
 //
-//   analysis_orders --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--seed N] [--mariadb]
+//   analysis_orders --db FILE --from YYYY-MM-DD --to YYYY-MM-DD [--seed N] [--beside N] [--mariadb]
 //
 // FILE is a site of make_attendance_site, for example a month of 600 holders and 60 more without
 // an arrangement who work nights and evenings in a row, with stray, forgotten and double taps:
@@ -31,6 +31,15 @@
 //                  unconfirmed leave and overtime row of the range given a minute more; then every
 //                  holder-day re-analysed alone, holder by holder in date order. A string or a
 //                  row that a re-analysis did not rewrite shows as a difference.
+//   among holders without a shift
+//                  on a copy with nine holders on service without an arrangement or a punch beside
+//                  each holder of the site, in his department (--beside sets how many), so that
+//                  nine in ten of every run have no shift on any day: the range as one run, each
+//                  department's holders as a run of the range, and each day as a run of its own,
+//                  in date order and from the last day to the first. The site's holders' days
+//                  must read as they read analysed among the site's holders alone, as the
+//                  holder-days above read them alone; the rows of the added holders are not
+//                  compared.
 // Compared are the tables the analysis writes: the day strings of AttendResult and the cells of
 // ArrangeData, by holder and day, and the rows of AbsentData, ChangeShift, ReAnalyseData and the
 // automatic rows of LeaveData and OverTimeData, by holder and day (every column but the
@@ -85,6 +94,9 @@ QSqlQuery select(QSqlDatabase& db, const QString& sql, const QVariantList& value
     return q;
 }
 
+// The holder numbers of the holders a way adds beside the site's: their rows are not compared.
+const QString kBesidePrefix = QStringLiteral("ZZBESIDE");
+
 Tables readTables(QSqlDatabase& db)
 {
     Tables tables;
@@ -117,6 +129,7 @@ Tables readTables(QSqlDatabase& db)
             tables[table + ' ' + q.value("HolderNo").toString() + ' ' + dayOf(day)] << values.join(' ');
         }
     }
+    std::erase_if(tables, [](const auto& entry) { return entry.first.section(' ', 1, 1).startsWith(kBesidePrefix); });
     for (auto& [key, rows] : tables)
         rows.sort();
     return tables;
@@ -199,6 +212,41 @@ QStringList holdersOnService(QSqlDatabase& db)
 QStringList departmentsOf(QSqlDatabase& db)
 {
     return firstColumn(db, "SELECT DISTINCT DepartmentNo FROM HolderData ORDER BY DepartmentNo DESC");
+}
+
+// Adds `each` holders on service without an arrangement or a punch beside each holder on service,
+// in his department, in statements of up to 100 rows; an error text when that fails.
+QString addHoldersBeside(QSqlDatabase& db, int each)
+{
+    std::vector<std::pair<QString, int>> departments; // and their holders on service
+    {
+        QSqlQuery q = select(db, "SELECT DepartmentNo, COUNT(*) FROM HolderData WHERE PunchCard = 1 GROUP BY DepartmentNo");
+        while (q.next())
+            departments.emplace_back(q.value(0).toString(), q.value(1).toInt());
+    }
+    qz::WriteTransaction transaction(db);
+    int added = 0;
+    std::vector<QVariantList> rows;
+    for (const auto& [department, holders] : departments)
+        for (int i = 0; i < holders * each; ++i, ++added) {
+            const QString holder = kBesidePrefix + QString::number(added);
+            rows.push_back({holder, holder, department});
+        }
+    for (size_t first = 0; first < rows.size(); first += 100) {
+        const size_t count = std::min<size_t>(100, rows.size() - first);
+        QStringList placeholders;
+        QVariantList values;
+        for (size_t i = first; i < first + count; ++i) {
+            placeholders << "(?, ?, ?, 1)";
+            values += rows[i];
+        }
+        select(db, "INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES " + placeholders.join(", "),
+               values);
+    }
+    if (!transaction.commit())
+        return transaction.error();
+    std::printf("  %d holders without a shift added beside the site's\n", added);
+    return {};
 }
 
 // The results of the analysed range made out of date: every day string written replaced by "#",
@@ -289,6 +337,9 @@ int main(int argc, char** argv)
     parser.addOption({"from", "First day.", "yyyy-mm-dd"});
     parser.addOption({"to", "Last day (same month).", "yyyy-mm-dd"});
     parser.addOption({"seed", "Seed of the shuffled orders and the chunk lengths (default 1).", "n", "1"});
+    parser.addOption({"beside", "Holders without a shift added beside each holder of the site in the ways among them"
+                                " (default 9).",
+                      "n", "9"});
     parser.addOption({"mariadb", "Copy the site into the MariaDB test database (QZTEST_MYSQL_*) and run there."});
     parser.process(app);
     const Range range{QDate::fromString(parser.value("from"), Qt::ISODate),
@@ -315,6 +366,8 @@ int main(int argc, char** argv)
     const auto ranges = [](std::vector<Range> list) {
         return [list](QSqlDatabase&, AttendanceAnalyzer& analyzer) { return analyseRanges(analyzer, list); };
     };
+    const int beside = parser.value("beside").toInt();
+    const auto besideThem = [beside](QSqlDatabase& db, AttendanceAnalyzer&) { return addHoldersBeside(db, beside); };
     const auto month = ranges({range});
     const Tables reference = runWay(site, {"month (the reference)", {}, month});
     std::map<QString, int> rowsOf{{"AbsentData", 0},   {"ArrangeData", 0},  {"AttendResult", 0}, {"ChangeShift", 0},
@@ -379,6 +432,17 @@ int main(int argc, char** argv)
              std::printf("  %d holder-days re-analysed\n", runs);
              return QString();
          }},
+        {"among holders without a shift: the range as one run", besideThem, month},
+        {"among holders without a shift: each department's holders as a run of the range, the last department first",
+         besideThem,
+         [&](QSqlDatabase& db, AttendanceAnalyzer& analyzer) {
+             for (const QString& department : departmentsOf(db))
+                 if (const QString error = analyseRanges(analyzer, {range}, department); !error.isEmpty())
+                     return department + ' ' + error;
+             return QString();
+         }},
+        {"among holders without a shift: days in date order", besideThem, ranges(eachDay(range))},
+        {"among holders without a shift: days reversed", besideThem, ranges(reversed)},
     };
     std::printf("chunks in their order of running: %s\n", qPrintable(order.join(' ')));
     int differing = 0;

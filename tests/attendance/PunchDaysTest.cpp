@@ -3,9 +3,13 @@
 #include "engine/PunchDays.h"
 
 #include <QDate>
+#include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -346,4 +350,142 @@ TEST(PunchDays, NeighbouringShiftsThatMeetInTimeEachKeepTheirOwnPassages)
             found.push_back(int(punches[i] / 1440 + days[i] - earlierDay));
         EXPECT_EQ(found, c.days);
     }
+}
+
+// What a run reads of a holder's punches around its range (punchesReadBefore(), punchesReadAfter())
+// is all the day rule reads for the range's days: weeks of every shape (nights, evenings to
+// midnight and past it, day shifts of one section and two, a shift from midnight, days without a
+// shift, days off) punched in every way (on time, late, left early, a leaving or an arrival
+// forgotten, double taps, a stray tap, the shift not worked; on a day without a shift a night, an
+// evening, a day's work, a lone tap early or late), drawn at random, give each punch the same day
+// read from the range's reach alone as read from every punch of the week, for ranges of one day
+// and of two. Only a passage whose taps the reach's bound parts (a double tap across it) is left
+// aside: its day is its first tap's.
+TEST(PunchDays, TheReachOfARangeHoldsEveryPunchThatDecidesItsDays)
+{
+    const ShiftDef shifts[] = {shiftOf({{"22:00", "06:00"}}),
+                               shiftOf({{"08:00", "17:00"}}),
+                               shiftOf({{"06:00", "14:00"}}),
+                               shiftOf({{"07:00", "11:00"}, {"12:00", "16:00"}}),
+                               shiftOf({{"16:00", "00:00"}}),
+                               shiftOf({{"00:00", "08:00"}}),
+                               shiftOf({{"20:00", "04:00"}})};
+    std::vector<ShiftFrame> frames;
+    for (const ShiftDef& shift : shifts)
+        frames.push_back(*ShiftFrame::of(shift));
+    constexpr int kDays = 9, kWithout = -1, kDayOff = -2;
+    const qint64 first = QDate(2027, 3, 8).toJulianDay();
+    std::mt19937 random(143);
+    const auto draw = [&random](int below) { return int(random() % unsigned(below)); };
+    int ranges = 0, parted = 0;
+    for (int week = 0; week < 40000; ++week) {
+        std::array<int, kDays> shape{};
+        for (int& s : shape)
+            s = draw(10) < 6 ? draw(int(frames.size())) : draw(6) == 0 ? kDayOff : kWithout;
+        std::vector<Minute> punches;
+        for (int d = 0; d < kDays; ++d) {
+            const Minute midnight = (first + d) * 1440;
+            const auto tap = [&](int at) {
+                punches.push_back(midnight + at);
+                if (draw(6) == 0)
+                    punches.push_back(midnight + at + 1 + draw(3));
+            };
+            const auto jitter = [&](int at, int by) { return at + draw(2 * by + 1) - by; };
+            if (shape[size_t(d)] >= 0) {
+                const ShiftFrame& f = frames[size_t(shape[size_t(d)])];
+                const int way = draw(7); // 0-2 worked, 3 arrival forgotten, 4 leaving forgotten, 5 not worked, 6 stray
+                if (way == 5)
+                    continue;
+                if (way != 3)
+                    tap(jitter(f.start, way == 1 ? 30 : 4));
+                for (int k = 0; k + 1 < f.sectionCount; ++k) {
+                    tap(jitter(f.sections[size_t(k)].end, 3));
+                    tap(jitter(f.sections[size_t(k + 1)].start, 3));
+                }
+                if (way == 6)
+                    tap(f.start + 60 + draw(240));
+                if (way != 4)
+                    tap(jitter(f.end, way == 2 ? 40 : 4));
+            } else {
+                switch (draw(8)) {
+                case 0: // a night or an evening
+                    tap(jitter(draw(2) == 0 ? 22 * 60 : 16 * 60, 20));
+                    tap(jitter(punches.back() - midnight + 8 * 60 + draw(5 * 60), 5));
+                    break;
+                case 1: // a day's work
+                    tap(jitter(8 * 60, 60));
+                    tap(jitter(17 * 60, 60));
+                    break;
+                case 2: // a lone tap in the morning
+                    tap(jitter(10 * 60, 120));
+                    break;
+                case 3: // a lone tap late in the evening
+                    tap(23 * 60 + draw(60));
+                    break;
+                case 4: // a morning, then an evening past midnight
+                    tap(jitter(8 * 60, 10));
+                    tap(jitter(12 * 60, 10));
+                    tap(jitter(20 * 60, 10));
+                    tap(jitter(26 * 60, 10));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        std::sort(punches.begin(), punches.end());
+        const FrameOfDay frameOfDay = [&](qint64 day) -> const ShiftFrame* {
+            const qint64 d = day - first;
+            if (d < 0 || d >= kDays || shape[size_t(d)] == kWithout)
+                return nullptr;
+            return shape[size_t(d)] == kDayOff ? &kNoWorkDay : &frames[size_t(shape[size_t(d)])];
+        };
+        std::vector<qint8> everyPunch(punches.size(), 0);
+        assignPunchDays(punches, frameOfDay, everyPunch);
+        for (const auto& [from, to] : {std::pair{4, 4}, std::pair{4, 5}, std::pair{5, 5}}) {
+            const qint64 fromDay = first + from, toDay = first + to;
+            const Minute low = fromDay * 1440 + punchesReadBefore([&](int d) { return frameOfDay(fromDay + d); });
+            const Minute high = (toDay + 1) * 1440 + punchesReadAfter([&](int d) { return frameOfDay(toDay + d); });
+            std::vector<size_t> read;
+            for (size_t i = 0; i < punches.size(); ++i)
+                if (punches[i] >= low && punches[i] <= high)
+                    read.push_back(i);
+            std::vector<Minute> reach;
+            for (const size_t i : read)
+                reach.push_back(punches[i]);
+            std::vector<qint8> days(reach.size(), 0);
+            assignPunchDays(reach, frameOfDay, days);
+            bool partedHere = false;
+            for (size_t i = 0; i + 1 < punches.size(); ++i)
+                partedHere = partedHere
+                    || (punches[i + 1] - punches[i] <= 3 && ((punches[i] < low) != (punches[i + 1] < low)
+                                                             || (punches[i] <= high) != (punches[i + 1] <= high)));
+            ++ranges;
+            if (partedHere) {
+                ++parted;
+                continue;
+            }
+            // Each punch that either reading gives a day of the range: the same day in both.
+            std::vector<int> inReach(punches.size(), 99);
+            for (size_t j = 0; j < read.size(); ++j)
+                inReach[read[j]] = days[j];
+            for (size_t i = 0; i < punches.size(); ++i) {
+                const qint64 whole = punches[i] / 1440 + everyPunch[i];
+                const qint64 alone = inReach[i] == 99 ? -1 : punches[i] / 1440 + inReach[i];
+                if ((whole >= fromDay && whole <= toDay) || (alone >= fromDay && alone <= toDay)) {
+                    QStringList week;
+                    for (size_t k = 0; k < punches.size(); ++k)
+                        week << QStringLiteral("d%1 %2:%3").arg(punches[k] / 1440 - first).arg(punches[k] % 1440 / 60)
+                                    .arg(punches[k] % 60, 2, 10, QLatin1Char('0'));
+                    QStringList shapes;
+                    for (const int s : shape)
+                        shapes << QString::number(s);
+                    ASSERT_EQ(alone, whole) << "days " << from << " to " << to << ", shapes " << shapes.join(' ').toStdString()
+                                            << ", punches " << week.join(", ").toStdString() << ", the punch at "
+                                            << week[qsizetype(i)].toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_LT(parted * 100, ranges); // the parted passages are rare
 }

@@ -269,17 +269,29 @@ protected:
         return found.join(", ").toStdString();
     }
 
-    // The working time of a period computed afresh: each holder's worked minutes of the period's
-    // first month.
-    std::map<QString, int> workedMinutes(const QDate& from, const QDate& to)
+    // The working time of a period computed afresh, for every department or the one given: each
+    // holder's (of that department) worked minutes of the period's first month. A department's
+    // rows are rewritten whole; the other holders' rows are kept, not added again each time.
+    std::map<QString, int> workedMinutes(const QDate& from, const QDate& to, const QString& department = {})
     {
-        exec("DELETE FROM WorkTimeData");
-        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, {});
+        qz::worktime::WorkTimeScope scope;
+        QString ofDepartment;
+        QVariantList values{from.year()};
+        if (department.isEmpty()) {
+            exec("DELETE FROM WorkTimeData");
+        } else {
+            scope.kind = qz::worktime::WorkTimeScope::Department;
+            scope.departmentNo = department;
+            ofDepartment = QStringLiteral(" AND HolderNo IN (SELECT HolderNo FROM HolderData WHERE DepartmentNo = ?)");
+            values << department;
+        }
+        const qz::worktime::WorkTimeOutcome outcome = qz::worktime::WorkTimeComputation(db).run({from, to}, scope);
         EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
         std::map<QString, int> minutes;
         for (const QString& row : rows(QStringLiteral("SELECT HolderNo, ActualTime%1 FROM WorkTimeData WHERE YearNo = ?")
-                                           .arg(from.month()),
-                                       {from.year()}))
+                                               .arg(from.month())
+                                           + ofDepartment,
+                                       values))
             minutes[row.section('|', 0, 0)] = row.section('|', 1, 1).toInt();
         return minutes;
     }
@@ -324,6 +336,11 @@ protected:
             found << row;
         return found.replaceInStrings("|", " ").join(", ").toStdString();
     }
+
+    // The departments of a grid's holders among holders beside them (kHoldersBeside): for each
+    // way but the first, department + its suffix, where the grid's holders of department (their
+    // copies) are joined by that many holders on service without an arrangement or a punch.
+    void addHoldersBeside(const QString& department, int gridHolders);
 
     // The shifts of the shapes as the shift window presets them, each with a flexible twin ("F"
     // and its number).
@@ -2986,7 +3003,47 @@ std::pair<QDate, QDate> monthOf(const QDate& day)
 constexpr int at(int hour, int minute) { return hour * 60 + minute; }
 constexpr int nextMorning(int hour, int minute) { return 1440 + at(hour, minute); }
 
+// Who else a run holds beside a grid's holder: no one; nine holders without a shift for each of
+// the grid's holders, so that nine in ten of a run have none on its days (and need the punches
+// around its range that such a day reads); 1,800 holders without a shift, a site's worth. Each of
+// the grid's holders is copied into a department of its own for each; the copies' holder numbers
+// and departments carry the suffix.
+struct HoldersBeside {
+    const char* name;
+    const char* suffix;
+    int eachHolder; // holders without a shift for each of the grid's holders
+    int all;        // and beside them all
+};
+
+const HoldersBeside kHoldersBeside[] = {
+    {"no holders beside", "", 0, 0},
+    {"nine holders without a shift beside each", "n9", 9, 0},
+    {"1,800 holders without a shift beside", "n1800", 0, 1800},
+};
+
 } // namespace
+
+void ShiftDays::addHoldersBeside(const QString& department, int gridHolders)
+{
+    for (const HoldersBeside& beside : kHoldersBeside) {
+        if (*beside.suffix == '\0')
+            continue;
+        const QString copy = department + QLatin1String(beside.suffix);
+        exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES (?, ?)", {copy, copy});
+        const int count = beside.eachHolder * gridHolders + beside.all;
+        // In statements of up to 100 rows.
+        for (int first = 0; first < count; first += 100) {
+            QStringList rows;
+            QVariantList values;
+            for (int i = first; i < std::min(count, first + 100); ++i) {
+                const QString holder = QStringLiteral("W%1-%2").arg(copy).arg(i);
+                rows << QStringLiteral("(?, ?, ?, 1)");
+                values << holder << holder << copy;
+            }
+            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES " + rows.join(", "), values);
+        }
+    }
+}
 
 // Where one day's passages meet the next day's: a night or an evening whose leaving was forgotten
 // before the next shift arrived on time, early or late; a night left with a double tap before a
@@ -3218,7 +3275,8 @@ struct RunCase {
 // without a shift. Each run lies at mid-month, across a month's end and across the year's end. The months analysed
 // in order and in reverse, each day alone in either order, each holder-day again alone, ranges
 // split before each day, the working time of each month and of each day alone, and the day view of
-// each day all read each day as reckoned.
+// each day all read each day as reckoned, whoever a run holds beside its holder: no one, nine
+// holders without a shift, or 1,800 (kHoldersBeside), however it reads their punches.
 TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
 {
     addBoundaryShifts({&kNight, &kEvening, &kDayFrom7, &kNightTo6, &kDayFrom6, &kFromMidnight, &kDayTo17});
@@ -3490,73 +3548,100 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
           {&kFromMidnight, {at(0, 1), at(8, 2)}, {"VVVVVV", "", 479}}}},
     };
     cases.insert(cases.end(), aroundAStretch.begin(), aroundAStretch.end());
+    // A night whose leaving was forgotten before a day shift arrived early: which holders a run
+    // holds beside it, and how many punches it reads for them, changes neither day. A lone tap
+    // late on a day without a shift, less than 16 hours before the next day's evening shift is
+    // arrived at: that arrival is no pass out, as the evening's leaving after midnight tells.
+    cases.push_back({"a night to 06:00 not left, a day shift from 08:00 arrived early",
+                     {{&kNightTo6, {at(21, 55)}, {"NCVVNC", "NC 06:00 0", 0}},
+                      {&kDayTo17, {at(7, 55), at(17, 2)}, {"VVVVVV", "", 542}}}});
+    cases.push_back({"a lone tap at 23:50 on a day without a shift, then an evening to midnight arrived at 15:45",
+                     {{overtimeWork, {at(23, 50)}, nothing},
+                      {&kEvening, {at(15, 45), nextMorning(0, 2)}, {"VVVVVV", "", 482}}}});
     // Where a run's days lie: from mid-month, across a month's end and across the year's end, the
     // change of month or year in the middle of the run.
     const auto firstDayOf = [](size_t boundary, size_t days) {
         const int before = int(days - 1) / 2;
         return boundary == 0 ? QDate(kYear, 3, 10) : QDate(kYear, boundary == 1 ? 3 : 12, 31).addDays(-before);
     };
-    const auto holderOf = [](size_t c, size_t b) { return QStringLiteral("R%1-%2").arg(c).arg(b); };
+    // The holder of a run at a boundary, and its copies among holders beside it (kHoldersBeside).
+    const auto holderOf = [](size_t c, size_t b, size_t n = 0) {
+        return QStringLiteral("R%1-%2").arg(c).arg(b) + QLatin1String(kHoldersBeside[n].suffix);
+    };
+    struct RunHolder {
+        size_t c, b, n; // the run, its boundary, the holders beside it
+    };
+    std::vector<RunHolder> runHolders;
+    for (size_t b = 0; b < 3; ++b)
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (size_t n = 0; n < std::size(kHoldersBeside); ++n)
+                runHolders.push_back({c, b, n});
     std::set<std::pair<int, int>> months; // the months the runs touch, as year and month
     ASSERT_TRUE(db.transaction());
     // The holders of the runs with the automatic change of shift are a department of their own.
     exec("INSERT INTO DepartmentData (DepartmentNo, DepartmentName) VALUES ('D02', 'Changing')");
-    for (size_t b = 0; b < 3; ++b)
-        for (size_t c = 0; c < std::size(cases); ++c) {
-            const RunCase& k = cases[c];
-            const QString holder = holderOf(c, b);
-            exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, ?, 1)",
-                 {holder, holder, k.automaticChange ? "D02" : "D01"});
-            std::set<std::pair<int, int>> rows;
-            bool overtime = false;
-            for (size_t i = 0; i < k.days.size(); ++i) {
-                const QDate day = firstDayOf(b, k.days.size()).addDays(qint64(i));
-                months.insert({day.year(), day.month()});
-                if (rows.insert({day.year(), day.month()}).second)
-                    exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)",
-                         {holder, day.year(), day.month()});
-                exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                         .arg(day.day()),
-                     {QString::fromLatin1(k.days[i].shape->cell), holder, day.year(), day.month()});
-                overtime = overtime || k.days[i].shape->overtime;
-                for (const int p : k.days[i].punches)
-                    exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
-                         {holder, day.addDays(p / 1440), timeOf(p) + ":00"});
-            }
-            if (overtime)
-                exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
+    int changing = 0; // the runs with the automatic change of shift
+    for (const RunCase& k : cases)
+        changing += k.automaticChange ? 1 : 0;
+    addHoldersBeside("D01", 3 * int(cases.size() - size_t(changing)));
+    addHoldersBeside("D02", 3 * changing);
+    for (const auto& [c, b, n] : runHolders) {
+        const RunCase& k = cases[c];
+        const QString holder = holderOf(c, b, n);
+        exec("INSERT INTO HolderData (HolderNo, HolderName, DepartmentNo, PunchCard) VALUES (?, ?, ?, 1)",
+             {holder, holder, QLatin1String(k.automaticChange ? "D02" : "D01") + QLatin1String(kHoldersBeside[n].suffix)});
+        std::set<std::pair<int, int>> rows;
+        bool overtime = false;
+        for (size_t i = 0; i < k.days.size(); ++i) {
+            const QDate day = firstDayOf(b, k.days.size()).addDays(qint64(i));
+            months.insert({day.year(), day.month()});
+            if (rows.insert({day.year(), day.month()}).second)
+                exec("INSERT INTO ArrangeData (HolderNo, YearNo, MonthNo) VALUES (?, ?, ?)",
+                     {holder, day.year(), day.month()});
+            exec(QStringLiteral("UPDATE ArrangeData SET Day%1 = ? WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                     .arg(day.day()),
+                 {QString::fromLatin1(k.days[i].shape->cell), holder, day.year(), day.month()});
+            overtime = overtime || k.days[i].shape->overtime;
+            for (const int p : k.days[i].punches)
+                exec("INSERT INTO IOData (HolderNo, IODate, IOTime, DeviceNo, DoorNo, IOStatus) VALUES (?, ?, ?, 1, 1, 11)",
+                     {holder, day.addDays(p / 1440), timeOf(p) + ":00"});
         }
+        if (overtime)
+            exec("INSERT INTO AttendRule (HolderNo, OtNoArrange) VALUES (?, 1)", {holder});
+    }
     ASSERT_TRUE(db.commit());
 
     const qz::attendance::FixedClock clock(QDate(kYear + 1, 2, 1));
     const auto analyseRange = [&](const QDate& from, const QDate& to) {
-        ShiftDays::analyseRange(clock, from, to, "D01");
-        ShiftDays::analyseRange(clock, from, to, "D02", qz::attendance::ShiftChangeMode::Automatic);
+        for (const HoldersBeside& beside : kHoldersBeside) {
+            ShiftDays::analyseRange(clock, from, to, "D01" + QLatin1String(beside.suffix));
+            ShiftDays::analyseRange(clock, from, to, "D02" + QLatin1String(beside.suffix),
+                                    qz::attendance::ShiftChangeMode::Automatic);
+        }
     };
     const auto dayRecords = [this](const QString& holder, const QDate& day) { return recordsOfDay(holder, day); };
-    const auto trace = [&](size_t c, size_t b, size_t i, const QString& what) {
-        return QStringLiteral("%1 (%2), day %3 of the run (%4), %5")
-            .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
+    const auto trace = [&](size_t c, size_t b, size_t n, size_t i, const QString& what) {
+        return QStringLiteral("%1 (%2, %3), day %4 of the run (%5), %6")
+            .arg(QString::fromStdString(cases[c].name), holderOf(c, b, n), QLatin1String(kHoldersBeside[n].name))
             .arg(i + 1)
             .arg(firstDayOf(b, cases[c].days.size()).addDays(qint64(i)).toString(Qt::ISODate), what)
             .toStdString();
     };
     const auto expectAsReckoned = [&](const char* run) {
-        for (size_t b = 0; b < 3; ++b)
-            for (size_t c = 0; c < std::size(cases); ++c)
-                for (size_t i = 0; i < cases[c].days.size(); ++i) {
-                    const ReckonedDay& reckoned = cases[c].days[i].reckoned;
-                    const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
-                    SCOPED_TRACE(trace(c, b, i, QLatin1String(run)));
-                    const QStringList found = rows(
-                        QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
-                            .arg(day.day()),
-                        {holderOf(c, b), day.year(), day.month()});
-                    EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
-                    QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
-                    meant.sort();
-                    EXPECT_EQ(dayRecords(holderOf(c, b), day), meant.join(", ").toStdString());
-                }
+        for (const auto& [c, b, n] : runHolders)
+            for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                const ReckonedDay& reckoned = cases[c].days[i].reckoned;
+                const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
+                SCOPED_TRACE(trace(c, b, n, i, QLatin1String(run)));
+                const QStringList found = rows(
+                    QStringLiteral("SELECT Day%1 FROM AttendResult WHERE HolderNo = ? AND YearNo = ? AND MonthNo = ?")
+                        .arg(day.day()),
+                    {holderOf(c, b, n), day.year(), day.month()});
+                EXPECT_EQ(found.value(0).trimmed().toStdString(), reckoned.string);
+                QStringList meant = QString::fromLatin1(reckoned.records).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+                meant.sort();
+                EXPECT_EQ(dayRecords(holderOf(c, b, n), day), meant.join(", ").toStdString());
+            }
     };
     std::vector<QDate> days; // every day of every run, once
     for (size_t b = 0; b < 3; ++b)
@@ -3582,6 +3667,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
             ASSERT_NO_FATAL_FAILURE(analyseRange(day, day));
         expectAsReckoned(reverse ? "each day alone, the last first" : "each day alone, in order");
     }
+    // A holder-day's re-analysis runs for its holder alone: no one beside it.
     for (size_t b = 0; b < 3; ++b)
         for (size_t c = 0; c < std::size(cases); ++c)
             for (size_t i = cases[c].days.size(); i-- > 0;)
@@ -3597,40 +3683,47 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
     }
     expectAsReckoned("ranges split before each day");
 
-    // The working time of each month and of each day alone.
+    // The working time of each month and of each day alone, department by department.
+    const auto workedInEachDepartment = [&](const QDate& from, const QDate& to) {
+        std::map<QString, int> minutes;
+        for (const HoldersBeside& beside : kHoldersBeside)
+            for (const char* department : {"D01", "D02"})
+                minutes.merge(workedMinutes(from, to, department + QLatin1String(beside.suffix)));
+        return minutes;
+    };
     for (const auto& [year, month] : months) {
         const auto [from, to] = monthOf(QDate(year, month, 1));
-        const std::map<QString, int> minutes = workedMinutes(from, to);
-        for (size_t b = 0; b < 3; ++b)
-            for (size_t c = 0; c < std::size(cases); ++c) {
-                int reckoned = 0;
-                for (size_t i = 0; i < cases[c].days.size(); ++i) {
-                    const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
-                    reckoned += day >= from && day <= to ? cases[c].days[i].reckoned.minutes : 0;
-                }
-                SCOPED_TRACE(QStringLiteral("%1 (%2), the working time of %3-%4")
-                                 .arg(QString::fromStdString(cases[c].name), holderOf(c, b))
-                                 .arg(year)
-                                 .arg(month)
-                                 .toStdString());
-                const auto found = minutes.find(holderOf(c, b));
-                EXPECT_EQ(found == minutes.end() ? 0 : found->second, reckoned);
+        const std::map<QString, int> minutes = workedInEachDepartment(from, to);
+        for (const auto& [c, b, n] : runHolders) {
+            int reckoned = 0;
+            for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                const QDate day = firstDayOf(b, cases[c].days.size()).addDays(qint64(i));
+                reckoned += day >= from && day <= to ? cases[c].days[i].reckoned.minutes : 0;
             }
+            SCOPED_TRACE(QStringLiteral("%1 (%2, %3), the working time of %4-%5")
+                             .arg(QString::fromStdString(cases[c].name), holderOf(c, b, n),
+                                  QLatin1String(kHoldersBeside[n].name))
+                             .arg(year)
+                             .arg(month)
+                             .toStdString());
+            const auto found = minutes.find(holderOf(c, b, n));
+            EXPECT_EQ(found == minutes.end() ? 0 : found->second, reckoned);
+        }
     }
     for (const QDate& day : days) {
-        const std::map<QString, int> minutes = workedMinutes(day, day);
-        for (size_t b = 0; b < 3; ++b)
-            for (size_t c = 0; c < std::size(cases); ++c)
-                for (size_t i = 0; i < cases[c].days.size(); ++i) {
-                    if (firstDayOf(b, cases[c].days.size()).addDays(qint64(i)) != day)
-                        continue;
-                    SCOPED_TRACE(trace(c, b, i, QStringLiteral("the working time of the day alone")));
-                    const auto found = minutes.find(holderOf(c, b));
-                    EXPECT_EQ(found == minutes.end() ? 0 : found->second, cases[c].days[i].reckoned.minutes);
-                }
+        const std::map<QString, int> minutes = workedInEachDepartment(day, day);
+        for (const auto& [c, b, n] : runHolders)
+            for (size_t i = 0; i < cases[c].days.size(); ++i) {
+                if (firstDayOf(b, cases[c].days.size()).addDays(qint64(i)) != day)
+                    continue;
+                SCOPED_TRACE(trace(c, b, n, i, QStringLiteral("the working time of the day alone")));
+                const auto found = minutes.find(holderOf(c, b, n));
+                EXPECT_EQ(found == minutes.end() ? 0 : found->second, cases[c].days[i].reckoned.minutes);
+            }
     }
 
-    // The day view lists each punch on the day it was meant for.
+    // The day view lists each punch on the day it was meant for; it reads its holder's punches
+    // alone, with no one beside him.
     qz::attendance::SqlSession session(db);
     for (size_t b = 0; b < 3; ++b)
         for (size_t c = 0; c < std::size(cases); ++c)
@@ -3641,7 +3734,7 @@ TEST_F(ShiftDays, RunsOfDaysReadAsAClerkCountsThemWhateverRangeARunTakes)
                     const QStringList dataNo =
                         rows("SELECT DataNo FROM IOData WHERE HolderNo = ? AND IODate = ? AND IOTime = ?",
                              {holderOf(c, b), day.addDays(p / 1440), timeOf(p) + ":00"});
-                    SCOPED_TRACE(trace(c, b, i, QStringLiteral("the day view, the punch at %1").arg(timeOf(p))));
+                    SCOPED_TRACE(trace(c, b, 0, i, QStringLiteral("the day view, the punch at %1").arg(timeOf(p))));
                     ASSERT_EQ(dataNo.size(), 1);
                     EXPECT_EQ(listed.value(dataNo.first().toLongLong()).toString(Qt::ISODate).toStdString(),
                               day.toString(Qt::ISODate).toStdString());

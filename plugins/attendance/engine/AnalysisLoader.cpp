@@ -59,6 +59,17 @@ void sortByHolderDay(std::vector<Row>& rows)
     rows = std::move(sorted);
 }
 
+// The index of a time text in the input's punchTimes, added there the first time it is met.
+int timeIndexOf(AnalysisInput& in, QHash<QString, int>& timeIndex, const QString& time)
+{
+    auto known = timeIndex.constFind(time);
+    if (known == timeIndex.constEnd()) {
+        known = timeIndex.insert(time, int(in.punchTimes.size()));
+        in.punchTimes.push_back(time);
+    }
+    return *known;
+}
+
 QDate dateOf(const QVariant& v)
 {
     if (v.isNull())
@@ -370,18 +381,18 @@ AnalysisInput AnalysisLoader::load(const AnalysisInput& earlier, const std::vect
     in.shiftIndex = earlier.shiftIndex;
     in.types = earlier.types;
     const bool sameMonth = earlier.from.year() == m_from.year() && earlier.from.month() == m_from.month();
-    loadHolderRows(in, sameMonth ? &earlier : nullptr, written);
+    loadHolderRows(in, sameMonth ? &earlier : nullptr, written, &earlier);
     return in;
 }
 
 void AnalysisLoader::loadHolderRows(AnalysisInput& in, const AnalysisInput* arranged,
-                                    const std::vector<ArrangeCellWrite>& written)
+                                    const std::vector<ArrangeCellWrite>& written, const AnalysisInput* earlier)
 {
     loadHolders(in);
     if (!arranged || !takeArrangements(in, *arranged, written))
         loadArrangements(in);
     loadNeighbourDays(in);
-    loadPunches(in);
+    loadPunches(in, earlier);
     loadLeave(in);
     loadOvertime(in);
 }
@@ -655,7 +666,7 @@ AnalysisLoader::NeighbourReach AnalysisLoader::neighbourReach(const AnalysisInpu
     return reach;
 }
 
-void AnalysisLoader::loadPunches(AnalysisInput& in)
+void AnalysisLoader::loadPunches(AnalysisInput& in, const AnalysisInput* earlier)
 {
     const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
     const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
@@ -665,25 +676,7 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // of them belong to the range's first and last days (neighbourReach()): where the shifts
     // around reach no further than their own days, none.
     const NeighbourReach reach = neighbourReach(in);
-    QStringList evening, earlier, morning, later; // the holders of each read
-    int eveningFrom = 0, earlierFrom = 0, morningTo = -1, laterTo = -1;
-    for (size_t h = 0; h < in.holders.size(); ++h) {
-        const int from = reach.before[h];
-        if (from < -1440) {
-            earlier << in.holders[h].holderNo;
-            earlierFrom = std::min(earlierFrom, from);
-        } else if (from < 0) {
-            evening << in.holders[h].holderNo;
-            eveningFrom = std::min(eveningFrom, from);
-        }
-        if (reach.after[h] >= 1439) {
-            later << in.holders[h].holderNo;
-            laterTo = std::max(laterTo, reach.after[h]);
-        } else if (reach.after[h] >= 0) {
-            morning << in.holders[h].holderNo;
-            morningTo = std::max(morningTo, reach.after[h]);
-        }
-    }
+    const size_t holders = in.holders.size();
     // A date and the time from which (to which) a read reaches, minutes from the first day's
     // (the day after's) midnight.
     const auto dayOf = [](const QDate& day, int minutes) { return day.addDays(minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440); };
@@ -691,12 +684,85 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
         minutes = (minutes % 1440 + 1440) % 1440;
         return clockText(minutes / 60, minutes % 60);
     };
-    // Seconds are ignored: a punch in the last minute still lies within it.
+    // Each holder's span: the range and his reach around it. Seconds are ignored: a punch in the
+    // last minute still lies within it.
+    in.punchSpans.resize(holders);
+    for (size_t h = 0; h < holders; ++h) {
+        const int from = reach.before[h], to = reach.after[h];
+        in.punchSpans[h] = {from < 0 ? PunchBound{dayOf(m_from, from), timeFrom(from)} : PunchBound{m_from, {}},
+                            to >= 0 ? PunchBound{dayOf(m_to.addDays(1), to), timeFrom(to) + QStringLiteral(":59")}
+                                    : PunchBound{m_to, {}}};
+    }
+    // The holders whose punches of the range's days an earlier input of the run holds (a day
+    // analysed again within the run of a range): they take from it what it holds of their span
+    // and read only the rest (heldOf: such a holder by the index of the earlier input's holder).
+    std::vector<int> heldOf(earlier ? earlier->holders.size() : 0, -1);
+    std::vector<bool> held(holders, false);
+    if (earlier) {
+        for (size_t h = 0; h < holders; ++h) {
+            const int e = earlier->holderOf(in.holders[h].holderNo);
+            if (e != -1 && size_t(e) < earlier->punchSpans.size()
+                && !earlier->punchSpans[size_t(e)].first.after({m_from, {}})
+                && !earlier->punchSpans[size_t(e)].second.before({m_to, {}})) {
+                heldOf[size_t(e)] = int(h);
+                held[h] = true;
+            }
+        }
+    }
+    // The read of each holder on either side: none, the evening before (the next morning), or the
+    // days before (after) further out.
+    enum Read : quint8 { None, Near, Far };
+    std::vector<Read> readBefore(holders, None), readAfter(holders, None);
+    QStringList evening, earlierDays, morning, later, ofRange; // the holders of each read
+    int eveningFrom = 0, earlierFrom = 0, morningTo = -1, laterTo = -1;
+    for (size_t h = 0; h < holders; ++h) {
+        if (held[h])
+            continue;
+        ofRange << in.holders[h].holderNo;
+        const int from = reach.before[h];
+        if (from < -1440) {
+            earlierDays << in.holders[h].holderNo;
+            earlierFrom = std::min(earlierFrom, from);
+            readBefore[h] = Far;
+        } else if (from < 0) {
+            evening << in.holders[h].holderNo;
+            eveningFrom = std::min(eveningFrom, from);
+            readBefore[h] = Near;
+        }
+        if (reach.after[h] >= 1439) {
+            later << in.holders[h].holderNo;
+            laterTo = std::max(laterTo, reach.after[h]);
+            readAfter[h] = Far;
+        } else if (reach.after[h] >= 0) {
+            morning << in.holders[h].holderNo;
+            morningTo = std::max(morningTo, reach.after[h]);
+            readAfter[h] = Near;
+        }
+    }
+    // A read serves several holders at once, from the earliest (to the latest) minute any of them
+    // needs, and where nine in ten need it, every holder (among() below): of what it gives, each
+    // holder keeps only the punches of his own read within his own span, as a read of his alone
+    // would give them, so that what a run reads for one holder never changes another's day (his
+    // punches read twice, by his own read and another's, would be a double tap).
+    const auto keepOwn = [&](std::vector<PunchRow>& rows, size_t first, Read read) {
+        const auto notOwn = [&](const PunchRow& p) {
+            const size_t h = size_t(p.holder);
+            if (held[h])
+                return true;
+            if (p.date < m_from)
+                return readBefore[h] != read || in.punchSpans[h].first.after(p.date, in.timeOf(p));
+            if (p.date > m_to)
+                return readAfter[h] != read || in.punchSpans[h].second.before(p.date, in.timeOf(p));
+            return false;
+        };
+        rows.erase(std::remove_if(rows.begin() + qsizetype(first), rows.end(), notOwn), rows.end());
+    };
     const QString morningUntil = morningTo < 0 ? QString() : timeFrom(morningTo) + QStringLiteral(":59");
-    const qsizetype everyHolder = qsizetype(in.holders.size());
+    const qsizetype everyHolder = qsizetype(holders);
     // Where nine in ten loaded holders or more need a read, the range's filter selects every one
     // of them (a punch of a holder not loaded is passed over) without listing their keys: the few
-    // others' punches read beside cost less than the list, and change no day the rule gives.
+    // others' punches read beside cost less than the list, and each holder keeps his own only
+    // (keepOwn()).
     const auto among = [&](const QStringList& holders) {
         return holders.size() * 10 >= everyHolder * 9 ? scope : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
     };
@@ -708,52 +774,68 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
     // date index (it did where the table held a month, of which three days are a tenth): there
     // each part below is read apart, by its own dates.
     const bool holderIndexServes = qz::SqlDialect::of(m_session.db()).kind() == qz::SqlDialect::SQLite;
-    if (holderIndexServes && earlier.isEmpty() && later.isEmpty() && evening.size() == everyHolder
+    if (holderIndexServes && earlierDays.isEmpty() && later.isEmpty() && evening.size() == everyHolder
         && morning.size() == everyHolder) {
         // Every loaded holder needs the evening before and the next morning: his punches from
         // that evening to that morning are one range on the holder, date and time index, read
         // with one seek for each holder instead of three, already in the order the run needs.
         const QDate before = dayOf(m_from, eveningFrom), after = m_to.addDays(1);
-        if (readPunches(in,
-                        select
-                            + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
-                                             " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
-                            + scope.sql + order,
-                        QVariantList{before, after, before, timeFrom(eveningFrom), after, morningUntil} + scope.values,
-                        timeIndex, in.punches))
+        const bool split = readPunches(
+            in,
+            select
+                + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?)"
+                                 " AND (I.IODate < ? OR I.IOTime <= ?) AND ")
+                + scope.sql + order,
+            QVariantList{before, after, before, timeFrom(eveningFrom), after, morningUntil} + scope.values, timeIndex,
+            in.punches);
+        keepOwn(in.punches, 0, Near);
+        if (split)
             std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
     std::vector<PunchRow> before, range, after;
     bool split = false;
-    if (!earlier.isEmpty()) {
-        const ScopeFilter ofThem = among(earlier);
+    if (!earlierDays.isEmpty()) {
+        const ScopeFilter ofThem = among(earlierDays);
         const QDate from = dayOf(m_from, earlierFrom);
         split = readPunches(in,
                             select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate > ? OR I.IOTime >= ?) AND ")
                                 + ofThem.sql + order,
                             QVariantList{from, m_from.addDays(-1), from, timeFrom(earlierFrom)} + ofThem.values,
                             timeIndex, before);
+        keepOwn(before, 0, Far);
     }
     if (!evening.isEmpty()) {
         const ScopeFilter ofThem = among(evening);
+        const size_t first = before.size();
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime >= ? AND ") + ofThem.sql + order,
                             QVariantList{m_from.addDays(-1), timeFrom(eveningFrom)} + ofThem.values, timeIndex,
                             before)
             || split;
+        keepOwn(before, first, Near);
     }
-    split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
-                        QVariantList{m_from, m_to} + scope.values, timeIndex, range)
-        || split;
+    if (ofRange.size() == everyHolder) {
+        split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + scope.sql + order,
+                            QVariantList{m_from, m_to} + scope.values, timeIndex, range)
+            || split;
+    } else if (!ofRange.isEmpty()) {
+        const ScopeFilter ofThem = among(ofRange);
+        split = readPunches(in, select + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND ") + ofThem.sql + order,
+                            QVariantList{m_from, m_to} + ofThem.values, timeIndex, range)
+            || split;
+        keepOwn(range, 0, None);
+    }
     if (!morning.isEmpty()) {
         const ScopeFilter ofThem = among(morning);
         split = readPunches(in, select + QStringLiteral("I.IODate = ? AND I.IOTime <= ? AND ") + ofThem.sql + order,
                             QVariantList{m_to.addDays(1), morningUntil} + ofThem.values, timeIndex, after)
             || split;
+        keepOwn(after, 0, Near);
     }
     if (!later.isEmpty()) {
         const ScopeFilter ofThem = among(later);
         const QDate to = m_to.addDays(1 + laterTo / 1440);
+        const size_t first = after.size();
         split = readPunches(in,
                             select
                                 + QStringLiteral("I.IODate >= ? AND I.IODate <= ? AND (I.IODate < ? OR I.IOTime <= ?) AND ")
@@ -762,27 +844,126 @@ void AnalysisLoader::loadPunches(AnalysisInput& in)
                                 + ofThem.values,
                             timeIndex, after)
             || split;
+        keepOwn(after, first, Far);
     }
-    if (before.empty() && after.empty()) {
+    std::vector<PunchRow> fromEarlier;
+    if (earlier && ofRange.size() < everyHolder)
+        split = takeHeldPunches(in, *earlier, heldOf, timeIndex, fromEarlier, before, after) || split;
+    if (before.empty() && after.empty() && fromEarlier.empty()) {
         in.punches = std::move(range);
         if (split)
             std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
         return;
     }
     // Each holder's punches before the range go in front of the holder's punches of the range and
-    // those after it behind them: the three reads in turn, each in holder, date and time order,
-    // sorted by holder alone keep that order within each holder. A holder read in two runs
-    // (split) is sorted whole.
+    // those after it behind them: the reads in turn, each in holder, date and time order, sorted
+    // by holder alone keep that order within each holder, as do the punches a holder takes from
+    // an earlier input, who reads none of the range. A holder read in two runs (split) is sorted
+    // whole.
     std::stable_sort(before.begin(), before.end(), byHolderDateTime);
     std::stable_sort(after.begin(), after.end(), byHolderDateTime);
-    in.punches.reserve(before.size() + range.size() + after.size());
-    for (const std::vector<PunchRow>* rows : {&before, &range, &after})
+    in.punches.reserve(before.size() + range.size() + fromEarlier.size() + after.size());
+    for (const std::vector<PunchRow>* rows : {&before, &range, &fromEarlier, &after})
         in.punches.insert(in.punches.end(), rows->begin(), rows->end());
     if (split)
         std::stable_sort(in.punches.begin(), in.punches.end(), byHolderDateTime);
     else
         std::stable_sort(in.punches.begin(), in.punches.end(),
                          [](const PunchRow& a, const PunchRow& b) { return a.holder < b.holder; });
+}
+
+bool AnalysisLoader::takeHeldPunches(AnalysisInput& in, const AnalysisInput& earlier, const std::vector<int>& heldOf,
+                                     QHash<QString, int>& timeIndex, std::vector<PunchRow>& held,
+                                     std::vector<PunchRow>& before, std::vector<PunchRow>& after)
+{
+    // What the earlier input holds of each held holder's span, in its order (each holder's
+    // punches in date and time order).
+    for (const PunchRow& p : earlier.punches) {
+        const int h = p.holder >= 0 && size_t(p.holder) < heldOf.size() ? heldOf[size_t(p.holder)] : -1;
+        if (h == -1)
+            continue;
+        const QString& time = earlier.timeOf(p);
+        const auto& [from, to] = in.punchSpans[size_t(h)];
+        if (!from.after(p.date, time) && !to.before(p.date, time))
+            held.push_back({h, timeIndexOf(in, timeIndex, time), p.date});
+    }
+    // The rest of their spans, before and after what the earlier input holds: a read on each side
+    // from the earliest (to the latest) bound any of them needs, of which each keeps his own part.
+    QStringList needBefore, needAfter;
+    PunchBound beforeFrom, afterTo;
+    QDate beforeTo, afterFrom;
+    for (size_t e = 0; e < heldOf.size(); ++e) {
+        if (heldOf[e] == -1)
+            continue;
+        const auto& [from, to] = in.punchSpans[size_t(heldOf[e])];
+        const auto& [heldFrom, heldTo] = earlier.punchSpans[e];
+        if (heldFrom.after(from)) {
+            needBefore << in.holders[size_t(heldOf[e])].holderNo;
+            if (beforeFrom.date.isNull() || beforeFrom.after(from))
+                beforeFrom = from;
+            beforeTo = std::max(beforeTo, heldFrom.date);
+        }
+        if (heldTo.before(to)) {
+            needAfter << in.holders[size_t(heldOf[e])].holderNo;
+            if (afterTo.date.isNull() || afterTo.before(to))
+                afterTo = to;
+            afterFrom = afterFrom.isNull() ? heldTo.date : std::min(afterFrom, heldTo.date);
+        }
+    }
+    std::vector<int> earlierOf(in.holders.size(), -1);
+    for (size_t e = 0; e < heldOf.size(); ++e)
+        if (heldOf[e] != -1)
+            earlierOf[size_t(heldOf[e])] = int(e);
+    const ScopeFilter scope = analysedHolders(QStringLiteral("I.HolderNo"));
+    const auto among = [&](const QStringList& holders) {
+        return holders.size() * 10 >= qsizetype(in.holders.size()) * 9
+            ? scope
+            : analysedHoldersAmong(QStringLiteral("I.HolderNo"), holders);
+    };
+    const QString select = QStringLiteral("SELECT I.HolderNo, I.IODate, I.IOTime FROM IOData I INNER JOIN DoorUnit U"
+                                          " ON U.DoorNo = I.DoorNo WHERE U.AttendanceSelect = 1 AND I.IODate >= ? AND"
+                                          " I.IODate <= ? AND ");
+    const QString order = QStringLiteral(" ORDER BY I.HolderNo, I.IODate, I.IOTime");
+    bool split = false;
+    if (!needBefore.isEmpty()) {
+        const ScopeFilter ofThem = among(needBefore);
+        QString sql = select;
+        QVariantList values{beforeFrom.date, beforeTo};
+        if (!beforeFrom.time.isNull()) {
+            sql += QStringLiteral("(I.IODate > ? OR I.IOTime >= ?) AND ");
+            values << beforeFrom.date << beforeFrom.time;
+        }
+        const size_t first = before.size();
+        split = readPunches(in, sql + ofThem.sql + order, values + ofThem.values, timeIndex, before);
+        before.erase(std::remove_if(before.begin() + qsizetype(first), before.end(),
+                                    [&](const PunchRow& p) {
+                                        const int e = earlierOf[size_t(p.holder)];
+                                        const QString& time = in.timeOf(p);
+                                        return e == -1 || in.punchSpans[size_t(p.holder)].first.after(p.date, time)
+                                            || !earlier.punchSpans[size_t(e)].first.after(p.date, time);
+                                    }),
+                     before.end());
+    }
+    if (!needAfter.isEmpty()) {
+        const ScopeFilter ofThem = among(needAfter);
+        QString sql = select;
+        QVariantList values{afterFrom, afterTo.date};
+        if (!afterTo.time.isNull()) {
+            sql += QStringLiteral("(I.IODate < ? OR I.IOTime <= ?) AND ");
+            values << afterTo.date << afterTo.time;
+        }
+        const size_t first = after.size();
+        split = readPunches(in, sql + ofThem.sql + order, values + ofThem.values, timeIndex, after) || split;
+        after.erase(std::remove_if(after.begin() + qsizetype(first), after.end(),
+                                   [&](const PunchRow& p) {
+                                       const int e = earlierOf[size_t(p.holder)];
+                                       const QString& time = in.timeOf(p);
+                                       return e == -1 || in.punchSpans[size_t(p.holder)].second.before(p.date, time)
+                                           || !earlier.punchSpans[size_t(e)].second.before(p.date, time);
+                                   }),
+                    after.end());
+    }
+    return split;
 }
 
 bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QVariantList& values,
@@ -813,13 +994,7 @@ bool AnalysisLoader::readPunches(AnalysisInput& in, const QString& sql, const QV
             lastDateValue = date;
             lastDate = dateOf(date);
         }
-        const QString time = q.value(2).toString();
-        auto known = timeIndex.constFind(time);
-        if (known == timeIndex.constEnd()) {
-            known = timeIndex.insert(time, int(in.punchTimes.size()));
-            in.punchTimes.push_back(time);
-        }
-        rows.push_back({lastIndex, *known, lastDate});
+        rows.push_back({lastIndex, timeIndexOf(in, timeIndex, q.value(2).toString()), lastDate});
     }
     return split;
 }

@@ -86,9 +86,10 @@ private:
     qsizetype countRows(const QString& fromWhere, const QVariantList& values);
 
     // The holders' rows of the range; the shifts and types are in place. The arrangement is taken
-    // from `arranged` (see load(const AnalysisInput&, ...)) where it can be, else read.
+    // from `arranged` (see load(const AnalysisInput&, ...)) where it can be, else read; the
+    // punches that `earlier`, an input of the same run, holds are taken from it.
     void loadHolderRows(AnalysisInput& in, const AnalysisInput* arranged = nullptr,
-                        const std::vector<ArrangeCellWrite>& written = {});
+                        const std::vector<ArrangeCellWrite>& written = {}, const AnalysisInput* earlier = nullptr);
     void loadShifts(AnalysisInput& in);
     void loadTypes(AnalysisInput& in);
     void loadHolders(AnalysisInput& in);
@@ -111,7 +112,17 @@ private:
         std::vector<int> before, after; // by holder index
     };
     NeighbourReach neighbourReach(const AnalysisInput& in) const;
-    void loadPunches(AnalysisInput& in);
+    // The punches of the range and of each holder's reach around it (AnalysisInput::punchSpans);
+    // a holder whose punches of the range's days `earlier` holds takes them from it
+    // (takeHeldPunches()).
+    void loadPunches(AnalysisInput& in, const AnalysisInput* earlier = nullptr);
+    // Of the holders of `in` whose punches of the range's days `earlier` holds (heldOf: the
+    // holder of `in` by index of the earlier input's holder, -1 for none), the punches of their
+    // spans that `earlier` holds (to held), and those before and after it, read (to before and
+    // after); true when a holder's punches came in two runs of a read (readPunches()).
+    bool takeHeldPunches(AnalysisInput& in, const AnalysisInput& earlier, const std::vector<int>& heldOf,
+                         QHash<QString, int>& timeIndex, std::vector<PunchRow>& held, std::vector<PunchRow>& before,
+                         std::vector<PunchRow>& after);
     // Appends the punches of a SELECT of holder, date and time in that order to rows (their
     // texts to timeIndex and the input's punchTimes); true when a holder's punches came in two
     // runs (a key stored in two spellings).

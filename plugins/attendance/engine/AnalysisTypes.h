@@ -164,6 +164,35 @@ struct PunchRow {
     QDate date;
 };
 
+// A bound of the punches a run reads of a holder: a date and a time as stored, compared as the
+// reads compare them, by the date, then by the time's text; a null time stands for the date's
+// start in a lower bound, for its end in an upper one.
+struct PunchBound {
+    QDate date;
+    QString time;
+
+    // As a lower bound: whether it lies after the punch of that date and time, or after the lower
+    // bound b (begins later).
+    bool after(const QDate& day, const QString& at) const
+    {
+        return day < date || (day == date && !time.isNull() && at < time);
+    }
+    bool after(const PunchBound& b) const
+    {
+        return date > b.date || (date == b.date && !time.isNull() && (b.time.isNull() || time > b.time));
+    }
+    // As an upper bound: whether it lies before the punch of that date and time, or before the
+    // upper bound b (ends earlier).
+    bool before(const QDate& day, const QString& at) const
+    {
+        return day > date || (day == date && !time.isNull() && at > time);
+    }
+    bool before(const PunchBound& b) const
+    {
+        return date < b.date || (date == b.date && !time.isNull() && (b.time.isNull() || time < b.time));
+    }
+};
+
 struct LeaveRow {
     qint64 dataNo = 0; // the order of entry
     QString holderNo;
@@ -199,6 +228,9 @@ struct AnalysisInput {
     std::vector<PunchRow> punches;
     // The distinct IOTime texts of the punches, each held once however many punches show it.
     std::vector<QString> punchTimes;
+    // Of each holder (by index), the first and the last bound of the span whose every punch
+    // `punches` holds: the range and the reach around it.
+    std::vector<std::pair<PunchBound, PunchBound>> punchSpans;
     // Every row of the range in the absence scope but the automatic, unconfirmed ones, which
     // the run replaces; each by holder key, date and start, rows of one start in the order of
     // entry.

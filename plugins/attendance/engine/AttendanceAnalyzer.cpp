@@ -119,7 +119,9 @@ WriteCounts& operator+=(WriteCounts& a, const WriteCounts& b)
 // the day's whole month is computed and only that day written; else the day's queued rows of
 // those holders go. ChangeShift stays as the range's run left it. The holders' key spellings
 // are those the range's loader found; their arrangement of the range's month is the range's with
-// the cells written since (`written`, to which the day's run adds its own). With `dayStrings` the
+// the cells written since (`written`, to which the day's run adds its own); their punches are
+// those the range's run read, where it read the day's, and only the rest of the day's reach is
+// read. With `dayStrings` the
 // day's strings join those rows (mergeDayStrings) for the caller to write, instead of being written
 // here: the day before a range is written with the range's own UPDATE of each holder's row.
 struct DayAgain {

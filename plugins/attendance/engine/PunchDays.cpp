@@ -139,8 +139,10 @@ int punchesReadAfter(const std::function<const ShiftFrame*(int day)>& frameOf)
 {
     const ShiftFrame* lastDay = shiftFrame(frameOf(0));
     const ShiftFrame* dayAfter = shiftFrame(frameOf(1));
+    // A next day's shift that runs past midnight reads up to its close whether its first passage,
+    // after a stretch of the last day, is its arrival: whether a later passage works it.
     if (lastDay == nullptr || (lastDay->close > 1440 && dayAfter == nullptr))
-        return dayAfter == nullptr ? 1440 + kLongestStretch - 1 : 1439;
+        return dayAfter == nullptr ? 1440 + kLongestStretch - 1 : std::max(1439, dayAfter->close);
     int upTo = -1;
     if (lastDay->close > 1440)
         upTo = std::max(lastDay->close - 1440, dayAfter->close);

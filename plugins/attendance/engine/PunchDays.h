@@ -154,7 +154,9 @@ inline constexpr int kDaysReadBefore = 3;
 // 1): the whole next day where the last day has no shift (or a night that runs into a day without
 // one), and where that next day has no shift either, the day after it up to a stretch's length
 // (which passages after a night's end are its leaving depends on a next day without a shift's
-// passages; whether those pair up or are lone taps, on the passages of the next morning); else up
+// passages; whether those pair up or are lone taps, on the passages of the next morning), where
+// it has one that runs past midnight, up to its close (whether a later passage works it decides
+// whether its first is its arrival or the pass out of a stretch of the last day); else up
 // to the close of the next day's shift where the last day's reaches into it; up to the next
 // shift's arrival limit where it opens the evening before (its close where the last day's shift
 // overlaps that evening).
