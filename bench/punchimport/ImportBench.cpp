@@ -480,6 +480,19 @@ double peakMemoryMiB()
     return -1;
 }
 
+// Imports every punch of the SQLite source into db; false, the cause printed, when that fails.
+bool importWhole(QSqlDatabase& db, const QString& source, qz::punchimport::ImportCounts& counts)
+{
+    qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
+    QString error;
+    if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
+        || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 // The --locks figures: every punch of the source, put in rollback-journal mode, imported into
 // main while LockProbe writes the source.
 int timeLocks(const QString& main, const QString& source)
@@ -515,20 +528,14 @@ int timeLocks(const QString& main, const QString& source)
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
-        qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
-        QString error;
-        if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
-            || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+        if (!importWhole(db, source, counts))
             return 1;
-        }
         importSeconds = timer.nsecsElapsed() / 1e9;
         peakMiB = peakMemoryMiB();
         probe.stop();
         longest = probe.longestSeconds();
         commits = probe.commits();
         failed = probe.failed();
-        sourceDb.close();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("main"));
@@ -618,13 +625,8 @@ int main(int argc, char** argv)
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
-        qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
-        QString error;
-        if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
-            || qz::punchimport::importSource(db, sourceDb.db(), {}, &counts, &error) != qz::punchimport::ImportError::None) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
+        if (!importWhole(db, source, counts))
             return 1;
-        }
         importSeconds = timer.nsecsElapsed() / 1e9;
         importPeakMiB = peakMemoryMiB();
         if (!mariadb)
