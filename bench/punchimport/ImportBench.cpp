@@ -480,9 +480,14 @@ double peakMemoryMiB()
     return -1;
 }
 
-// Imports every punch of the SQLite source into db; false, the cause printed, when that fails.
-bool importWhole(QSqlDatabase& db, const QString& source, qz::punchimport::ImportCounts& counts)
+// Imports every punch of the SQLite source into db, timed from the opening of the source (seconds)
+// with the peak resident memory meanwhile (peakMiB); false, the cause printed, when that fails.
+bool importWhole(QSqlDatabase& db, const QString& source, qz::punchimport::ImportCounts& counts, double& seconds,
+                 double& peakMiB)
 {
+    resetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
     qz::punchimport::SourceDatabase sourceDb(QString{}); // the source is SQLite: no reader program
     QString error;
     if (sourceDb.open(source, QString(), &error) != qz::punchimport::SourceOpenError::None
@@ -490,6 +495,8 @@ bool importWhole(QSqlDatabase& db, const QString& source, qz::punchimport::Impor
         std::fprintf(stderr, "import failed: %s\n", qPrintable(error));
         return false;
     }
+    seconds = timer.nsecsElapsed() / 1e9;
+    peakMiB = peakMemoryMiB();
     return true;
 }
 
@@ -525,13 +532,8 @@ int timeLocks(const QString& main, const QString& source)
             std::fprintf(stderr, "cannot write the source\n");
             return 1;
         }
-        resetPeakMemory();
-        QElapsedTimer timer;
-        timer.start();
-        if (!importWhole(db, source, counts))
+        if (!importWhole(db, source, counts, importSeconds, peakMiB))
             return 1;
-        importSeconds = timer.nsecsElapsed() / 1e9;
-        peakMiB = peakMemoryMiB();
         probe.stop();
         longest = probe.longestSeconds();
         commits = probe.commits();
@@ -622,13 +624,8 @@ int main(int argc, char** argv)
     qz::punchimport::ImportCounts counts;
     {
         QSqlDatabase db = mariadb ? serverMain : openFile(main, QStringLiteral("main"));
-        resetPeakMemory();
-        QElapsedTimer timer;
-        timer.start();
-        if (!importWhole(db, source, counts))
+        if (!importWhole(db, source, counts, importSeconds, importPeakMiB))
             return 1;
-        importSeconds = timer.nsecsElapsed() / 1e9;
-        importPeakMiB = peakMemoryMiB();
         if (!mariadb)
             db.close();
     }

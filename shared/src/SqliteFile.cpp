@@ -271,6 +271,17 @@ QByteArray newOwnKey()
     return QByteArray("copy ") + QByteArray::number(++ownKeys);
 }
 
+// The file and the key of the state that a proof on db holds for: those SourceCopyReads named for
+// db's copy, else file (the file db opened) under the empty key, a proof that holds for no later
+// check.
+std::pair<QString, QByteArray> provenStateOf(const QSqlDatabase& db, const QString& file)
+{
+    const QMutexLocker locker(&provenLock);
+    const auto named = readStates.constFind(db.connectionName());
+    return named == readStates.constEnd() ? std::pair<QString, QByteArray>{file, {}}
+                                          : std::pair<QString, QByteArray>{named->file, named->key};
+}
+
 // Whether the table (the whole file's check where empty) was proven in the state of file known by key.
 bool provenBefore(const QString& file, const QByteArray& key, const QString& table)
 {
@@ -510,16 +521,7 @@ SqliteFault isWholeSqliteDatabase(const QSqlDatabase& db, const QString& path, c
     }
     query.finish();
     // Once for each state of the file: the check of the copy of a state holds for that state.
-    QByteArray key;
-    QString copied = file;
-    {
-        const QMutexLocker locker(&provenLock);
-        const auto named = readStates.constFind(db.connectionName());
-        if (named != readStates.constEnd()) {
-            key = named->key;
-            copied = named->file;
-        }
-    }
+    const auto [copied, key] = provenStateOf(db, file);
     if (provenBefore(copied, key, QString()))
         return SqliteFault::None;
     QSqlError error;
@@ -829,7 +831,13 @@ EntryCount entryCount(const QVariant& value)
     return entries;
 }
 
-const char* const kIndexEntries = "qz_index_entries";
+// Makes qz_index_entries known to the SQLite connection; false where SQLite refuses it.
+bool createIndexEntries(sqlite3* connection)
+{
+    return sqlite3_create_function_v2(connection, "qz_index_entries", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
+           == SQLITE_OK;
+}
 
 // Makes qz_index_entries known to the SQLite connection db, where it is not yet (a function made
 // again ends the statements prepared on the connection); false where db is not one.
@@ -841,9 +849,7 @@ bool addIndexEntries(const QSqlDatabase& db)
     QSqlQuery q(db);
     if (execSourceRead(q, QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'qz_index_entries'")) && q.next())
         return true;
-    return sqlite3_create_function_v2(connection, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                      indexEntriesStep, indexEntriesFinal, nullptr)
-           == SQLITE_OK;
+    return createIndexEntries(connection);
 }
 
 // The program SQLite makes of a statement: its opcodes, their cursors (p1) and operands.
@@ -1011,10 +1017,7 @@ void runPassAside(const QString& file, PassAside* aside, AsideDecision* decision
     Connection db;
     aside->began = db.open(file, SQLITE_OPEN_READONLY) == SQLITE_OK
                    && sqlite3_busy_timeout(db.db, 500) == SQLITE_OK && db.exec("BEGIN") == SQLITE_OK
-                   && db.exec(kFirstRead) == SQLITE_OK
-                   && sqlite3_create_function_v2(db.db, kIndexEntries, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                 nullptr, indexEntriesStep, indexEntriesFinal, nullptr)
-                          == SQLITE_OK;
+                   && db.exec(kFirstRead) == SQLITE_OK && createIndexEntries(db.db);
     decision->begun.count_down();
     decision->decided.wait();
     if (aside->began && decision->go)
@@ -1263,16 +1266,7 @@ SqliteFault checkTableRead(const QSqlDatabase& db, const TableRead& read, QStrin
             *reason = faultReason(fault, db.databaseName(), q.lastError());
         return fault == SqliteFault::Other ? SqliteFault::None : fault;
     }
-    QString file = openedFile(db);
-    QByteArray key;
-    {
-        const QMutexLocker locker(&provenLock);
-        const auto named = readStates.constFind(db.connectionName());
-        if (named != readStates.constEnd()) {
-            file = named->file;
-            key = named->key;
-        }
-    }
+    const auto [file, key] = provenStateOf(db, openedFile(db));
     for (const QString& table : tables) {
         if (provenBefore(file, key, table))
             continue;

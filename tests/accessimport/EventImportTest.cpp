@@ -547,11 +547,7 @@ TEST_F(EventImportTest, ASourceLeftAmidAWriteIsReadAsLastCommittedAndLeftAsItWas
     qztest::writeEventFile(file, qztest::EventDamage::None);
     qztest::killAmidWrite(file, QStringLiteral("UPDATE IOData SET rowid = rowid + 100000, IODate = '2027-01-01' "
                                                "WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12';"));
-    const auto bytesOf = [](const QString& path) {
-        QFile opened(path);
-        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
-    };
-    const QByteArray left = bytesOf(file) + bytesOf(file + QStringLiteral("-journal"));
+    const QByteArray left = qztest::fileAndJournalBytes(file);
     for (const FileImport& i : fileImports()) {
         SCOPED_TRACE(i.name);
         mainScript("DELETE FROM IOData;");
@@ -560,7 +556,7 @@ TEST_F(EventImportTest, ASourceLeftAmidAWriteIsReadAsLastCommittedAndLeftAsItWas
         EXPECT_TRUE(i.import(m_main.db(), file, &counts, &error)) << error.toStdString();
         EXPECT_EQ(counts.read, 4400);
         EXPECT_EQ(counts.stored, 4400);
-        EXPECT_EQ(bytesOf(file) + bytesOf(file + QStringLiteral("-journal")), left);
+        EXPECT_EQ(qztest::fileAndJournalBytes(file), left);
     }
 }
 

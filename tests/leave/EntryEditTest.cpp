@@ -37,6 +37,23 @@ protected:
         return form;
     }
 
+    // The overtime entry window, opened once, edits each of the entries (editEachCountedEntry()),
+    // listed afresh with Refresh, and is closed.
+    void editInTheOvertimeWindow(const std::vector<CountedEntry>& entries)
+    {
+        QWidget* form = openListing(kWindows[1]);
+        ASSERT_NE(form, nullptr);
+        editEachCountedEntry(
+            entries,
+            [&] {
+                click(form, "btnRefresh");
+                return form;
+            },
+            [](QWidget*) {});
+        script->answer("OK");
+        closeWindow(form);
+    }
+
     // Each entry window listing the record, opened through its export and closed.
     void inEachWindowWithARecord(const WindowStep& step, QStringList* closing) override
     {
@@ -72,18 +89,7 @@ TEST_F(EntryEditTest, EditShowsTheStoredRecordAndASavedReasonKeepsEveryOtherColu
 
 TEST_F(EntryEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAnotherField)
 {
-    QWidget* form = openListing(kWindows[1]);
-    ASSERT_NE(form, nullptr);
-    const std::vector<CountedEntry> entries(std::begin(kCountedEntries), std::end(kCountedEntries));
-    editEachCountedEntry(
-        entries,
-        [&] {
-            click(form, "btnRefresh");
-            return form;
-        },
-        [](QWidget*) {});
-    script->answer("OK");
-    closeWindow(form);
+    editInTheOvertimeWindow({std::begin(kCountedEntries), std::end(kCountedEntries)});
 }
 
 // The analysis' overtime before work ends as the shift starts, which the window takes: it saves a
@@ -91,17 +97,7 @@ TEST_F(EntryEditTest, AnOvertimeCountedOtherwiseKeepsItsMinutesThroughAnEditOfAn
 // ratio.
 TEST_F(EntryEditTest, AnAutomaticOvertimeBeforeWorkKeepsItsMinutesThroughAnEditOfAnotherField)
 {
-    QWidget* form = openListing(kWindows[1]);
-    ASSERT_NE(form, nullptr);
-    editEachCountedEntry(
-        beforeWorkEntries(),
-        [&] {
-            click(form, "btnRefresh");
-            return form;
-        },
-        [](QWidget*) {});
-    script->answer("OK");
-    closeWindow(form);
+    editInTheOvertimeWindow(beforeWorkEntries());
 }
 
 TEST_F(EntryEditTest, ANewOvertimeStoresAPatchTimeOfAFractionWhole)

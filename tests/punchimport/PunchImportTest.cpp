@@ -842,18 +842,14 @@ TEST_F(PunchImportTest, ASourceLeftAmidAWriteImportsAsLastCommittedAndIsLeftAsIt
     writePunchSource(file, 6000);
     qztest::killAmidWrite(file, QStringLiteral("UPDATE IOData SET IODate = '2027-01-01' "
                                                "WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12';"));
-    const auto bytesOf = [](const QString& path) {
-        QFile opened(path);
-        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
-    };
-    const QByteArray left = bytesOf(file) + bytesOf(file + QStringLiteral("-journal"));
+    const QByteArray left = qztest::fileAndJournalBytes(file);
     ImportCounts counts;
     ASSERT_EQ(import(file, &counts), ImportError::None) << m_lastError.toStdString();
     EXPECT_EQ(counts.punchesSelected, 6000);
     EXPECT_EQ(counts.appended, 6000);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM IOData WHERE IODate BETWEEN '2026-03-02' AND '2026-03-12'"),
               QStringList{"4401"}) << "with the punch entered by hand";
-    EXPECT_EQ(bytesOf(file) + bytesOf(file + QStringLiteral("-journal")), left);
+    EXPECT_EQ(qztest::fileAndJournalBytes(file), left);
 }
 
 // A source that another program writes while it is imported, in rollback-journal mode and in WAL

@@ -2,6 +2,7 @@
 // Another program writing an SQLite file while a test reads it: the writer program
 // (SqliteWriterProgram.cpp, QZ_TEST_SQLITE_WRITER) run as a process of its own, told through its
 // standard input what to run and when, so that its writes come exactly where the test puts them.
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -96,6 +97,19 @@ inline void killAmidWrite(const QString& path, const QString& write)
               QStringLiteral("ok delete"));
     writer.kill();
     ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+}
+
+// The bytes of the SQLite file at path and of its journal beside it, one after the other: what a
+// reader must leave as it found them.
+inline QByteArray fileAndJournalBytes(const QString& path)
+{
+    QByteArray bytes;
+    for (const QString& name : {path, path + QStringLiteral("-journal")}) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
 }
 
 // What another program does while an import writes the main database, in each journal mode,
